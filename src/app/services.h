@@ -1,0 +1,58 @@
+// The window and system services the logic calls, and the main window's controls. The
+// Windows implementation is in window_services_win32.cpp; tests put a fake in its place.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace tarnwick {
+
+// The 22 controls of the main window, in the order of their rows (and of the tab order).
+// The values are the control IDs, stable for the UI test driver.
+enum class Control : int {
+  标签1 = 1001,
+  编辑框_路径,
+  按钮_获取路径,
+  按钮_手动选择目录,
+  标签2,
+  标签_名,
+  标签3,
+  标签_等级,
+  标签4,
+  标签_经验,
+  初始化按钮,
+  标签5,
+  编辑框_queueId,
+  按钮_根据ID创建,
+  标签7,
+  编辑框_名称,
+  标签6,
+  标签_当前ID,
+  按钮_根据ID创建1,
+  标签8,
+  编辑框_几,
+  按钮_5V5,
+};
+
+inline constexpr int kIconNone = 0;
+inline constexpr int kIconStop = 16;
+
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+  // The text an edit box shows now, typed text included.
+  virtual Text GetControlText(Control control) = 0;
+  // Safe from any thread; does nothing once the window is gone.
+  virtual void SetControlText(Control control, std::string_view newText) = 0;
+  virtual void ShowMainWindow() = 0;
+  // Modal box, caption "信息：", one OK button, no owner; returns when it is closed.
+  virtual void ShowMessage(std::string_view message, int iconFlag) = 0;
+  // Runs `routine` on a new thread that nobody waits for.
+  virtual void StartThread(std::function<void()> routine) = 0;
+  // Opens `address` with the shell's "open" verb.
+  virtual void OpenDocument(std::string_view address) = 0;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,52 @@
+#include "client/browse_win32.h"
+
+#include <shlobj.h>
+#include <windows.h>
+
+#include "base/unique_resource.h"
+#include "text/wide_win32.h"
+
+namespace tarnwick {
+
+namespace {
+
+struct ItemListTraits {
+  using Handle = PIDLIST_ABSOLUTE;
+  static Handle Empty() { return nullptr; }
+  static bool IsEmpty(Handle h) { return h == nullptr; }
+  static void Close(Handle h) { CoTaskMemFree(h); }
+};
+using UniqueItemList = UniqueResource<ItemListTraits>;
+
+int CALLBACK SelectInitialPath(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) {
+    const auto* state = reinterpret_cast<const ClientState*>(data);
+    const std::wstring path = WideFromText(state->BrowseInitialPath());
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+  }
+  return 1;
+}
+
+}  // namespace
+
+Text BrowseForPath(ClientState& state, const BrowseRequest& request) {
+  state.SetBrowseInitialPath(request.initialPath);
+  const std::wstring title = WideFromText(request.title);
+  BROWSEINFOW info{};
+  info.hwndOwner = static_cast<HWND>(request.ownerWindow);
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BrowseFlags(request);
+  info.lpfn = SelectInitialPath;
+  info.lParam = reinterpret_cast<LPARAM>(&state);
+  UniqueItemList chosen(SHBrowseForFolderW(&info));
+  if (!chosen) return {};
+  wchar_t path[MAX_PATH + 1]{};
+  if (!SHGetPathFromIDListW(chosen.get(), path)) return {};
+  return TrimSpaces(TextFromWide(path));
+}
+
+Text ShellFolderBrowser::BrowseForPath(const BrowseRequest& request) {
+  return tarnwick::BrowseForPath(state_, request);
+}
+
+}  // namespace tarnwick

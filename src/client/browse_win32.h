@@ -1,0 +1,21 @@
+// The shell's browse dialog.
+#pragma once
+
+#include "client/client_state.h"
+#include "client/folder_browser.h"
+
+namespace tarnwick {
+
+// Stores the request's initial path in `state`, where the dialog's callback finds it.
+Text BrowseForPath(ClientState& state, const BrowseRequest& request);
+
+class ShellFolderBrowser final : public FolderBrowser {
+ public:
+  explicit ShellFolderBrowser(ClientState& state) : state_(state) {}
+  Text BrowseForPath(const BrowseRequest& request) override;
+
+ private:
+  ClientState& state_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,38 @@
+#include "client/client_state.h"
+
+#include <utility>
+
+namespace tarnwick {
+
+ClientCredentials ClientState::Credentials() const {
+  std::lock_guard lock(mutex_);
+  return credentials_;
+}
+
+void ClientState::SetCredentials(ClientCredentials credentials) {
+  std::lock_guard lock(mutex_);
+  credentials_ = std::move(credentials);
+}
+
+Text ClientState::BrowseInitialPath() const {
+  std::lock_guard lock(mutex_);
+  return browseInitialPath_;
+}
+
+void ClientState::SetBrowseInitialPath(Text path) {
+  std::lock_guard lock(mutex_);
+  browseInitialPath_ = std::move(path);
+}
+
+void ClientState::Release() {
+  std::lock_guard lock(mutex_);
+  Text().swap(credentials_.clientPassword);
+  Text().swap(credentials_.clientPort);
+  Text().swap(browseInitialPath_);
+}
+
+void ReleaseClientState(ClientState& state) {
+  state.Release();
+}
+
+}  // namespace tarnwick

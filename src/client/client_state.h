@@ -1,0 +1,35 @@
+// The process-wide values of the client: the API's port and password, always replaced and
+// read as one pair, and the folder the browse dialog opens at.
+#pragma once
+
+#include <mutex>
+
+#include "text/text.h"
+
+namespace tarnwick {
+
+struct ClientCredentials {
+  Text clientPort;
+  Text clientPassword;
+};
+
+class ClientState {
+ public:
+  // A copy of the pair as one consistent snapshot, safe from any thread.
+  ClientCredentials Credentials() const;
+  void SetCredentials(ClientCredentials credentials);
+  Text BrowseInitialPath() const;
+  void SetBrowseInitialPath(Text path);
+  // Empties the password, the port and the browse path, in that order.
+  void Release();
+
+ private:
+  mutable std::mutex mutex_;
+  ClientCredentials credentials_;
+  Text browseInitialPath_;
+};
+
+// The exit hook.
+void ReleaseClientState(ClientState& state);
+
+}  // namespace tarnwick

@@ -1,0 +1,75 @@
+#include "client/credentials.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::string_view kNotRunning = "游戏未运行";
+constexpr std::string_view kLockfileError = "lockfile文件读取错误";
+constexpr std::string_view kWrongFile = "请选择正确的文件";
+constexpr int kLockfileMembers = 5;
+
+}  // namespace
+
+Text SystemFileReader::ReadFileText(const Text& path) {
+  return tarnwick::ReadFileText(path);
+}
+
+bool LoadClientCredentials(Program& program) {
+  if (!program.processes.ProcessExists(kClientExeName)) {
+    program.services.ShowMessage(kNotRunning, kIconNone);
+    return false;
+  }
+  const Text lockfilePath = ReplaceText(program.services.GetControlText(Control::编辑框_路径),
+                                        kClientExeName, "lockfile", std::nullopt, true);
+  const TextArray members = SplitText(program.files.ReadFileText(lockfilePath), ":");
+  if (MemberCount(members) < kLockfileMembers) {
+    program.services.ShowMessage(kLockfileError, kIconNone);
+    return false;
+  }
+  ClientCredentials credentials{Member(members, 3), Member(members, 4)};
+  program.state.SetCredentials(credentials);
+  if (program.fetchPlayerProfile) {
+    program.services.StartThread([&program, credentials = std::move(credentials)] {
+      program.fetchPlayerProfile(program, credentials);
+    });
+  }
+  return true;
+}
+
+void LocateClient(Program& program) {
+  const std::uint32_t processId = program.processes.FindProcessId(kClientExeName);
+  if (processId == 0) {
+    program.services.ShowMessage(kNotRunning, kIconNone);
+    return;
+  }
+  // An unreadable path keeps the box's text: the lockfile is then looked for beside it.
+  if (const Text path = program.processes.GetProcessImagePath(processId); !path.empty())
+    program.services.SetControlText(Control::编辑框_路径, path);
+  LoadClientCredentials(program);
+}
+
+void OnMainWindowCreated(Program& program) {
+  program.services.ShowMainWindow();
+  LocateClient(program);
+}
+
+void ChooseClientManually(Program& program) {
+  BrowseRequest request;
+  request.title = "选择文件（LeagueClient.exe）";
+  request.includeFiles = true;
+  request.initialPath = "E:\\英雄联盟\\LeagueClient";
+  const Text chosen = program.browser.BrowseForPath(request);
+  if (FindText(chosen, kClientExeName) > 0) {
+    program.services.SetControlText(Control::编辑框_路径, chosen);
+  } else {
+    program.services.ShowMessage(kWrongFile, kIconStop);
+  }
+}
+
+unsigned BrowseFlags(const BrowseRequest& request) {
+  return (request.editBox ? kBrowseEditBox : 0) | (request.newStyle ? kBrowseNewDialogStyle : 0) |
+         (request.includeFiles ? kBrowseIncludeFiles : 0);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,32 @@
+// The shell's browse dialog as the client logic sees it. BrowseForPath in browse_win32.cpp
+// is the Windows implementation; tests put a fake in its place.
+#pragma once
+
+#include "text/text.h"
+
+namespace tarnwick {
+
+inline constexpr unsigned kBrowseEditBox = 0x10;
+inline constexpr unsigned kBrowseNewDialogStyle = 0x40;
+inline constexpr unsigned kBrowseIncludeFiles = 0x4000;
+
+struct BrowseRequest {
+  Text title =
+      "\xC7\xEB\xD1\xA1\xD4\xF1\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0";  // 请选择一个文件夹
+  bool includeFiles = false;
+  Text initialPath;
+  bool editBox = false;
+  bool newStyle = true;
+  void* ownerWindow = nullptr;
+};
+
+unsigned BrowseFlags(const BrowseRequest& request);
+
+class FolderBrowser {
+ public:
+  virtual ~FolderBrowser() = default;
+  // The chosen item's file-system path without surrounding spaces; empty on cancel.
+  virtual Text BrowseForPath(const BrowseRequest& request) = 0;
+};
+
+}  // namespace tarnwick

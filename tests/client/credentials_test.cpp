@@ -1,0 +1,247 @@
+#include "client/credentials.h"
+
+#include <gtest/gtest.h>
+
+#include "client/fakes.h"
+
+namespace tarnwick {
+namespace {
+
+const Text kNotRunning = "游戏未运行";
+const Text kLockfileError = "lockfile文件读取错误";
+const Text kWrongFile = "请选择正确的文件";
+const Text kClientPath = "D:\\游戏\\LeagueClient\\LeagueClient.exe";
+const Text kLockfilePath = "D:\\游戏\\LeagueClient\\lockfile";
+const ClientCredentials kOld{"1111", "old"};
+
+struct LoadCase {
+  const char* name;
+  Text exeName;  // of the running process; empty when none runs
+  Text pathBox;
+  Text lockfile;  // content at `lockfilePath`
+  Text lockfilePath;
+  bool loaded;
+  std::vector<ShownMessage> messages;
+  ClientCredentials credentials;  // the pair afterwards
+};
+
+TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
+  const LoadCase cases[] = {
+      {"no client",
+       "",
+       kClientPath,
+       "a:b:1:2:https",
+       kLockfilePath,
+       false,
+       {{kNotRunning, kIconNone}},
+       kOld},
+      {"client in other letter case",
+       "LEAGUECLIENT.EXE",
+       kClientPath,
+       "LeagueClient:99:54321:pw:https",
+       kLockfilePath,
+       true,
+       {},
+       {"54321", "pw"}},
+      {"members kept as they stand, line break stays with the last",
+       "LeagueClient.exe",
+       kClientPath,
+       "LeagueClient:99: 54321 : p:w:https\r\n",
+       kLockfilePath,
+       true,
+       {},
+       {" 54321 ", " p"}},
+      {"exactly four members",
+       "LeagueClient.exe",
+       kClientPath,
+       "LeagueClient:99:54321:pw",
+       kLockfilePath,
+       false,
+       {{kLockfileError, kIconNone}},
+       kOld},
+      {"unreadable lockfile",
+       "LeagueClient.exe",
+       kClientPath,
+       "",
+       kLockfilePath,
+       false,
+       {{kLockfileError, kIconNone}},
+       kOld},
+      {"name in other case is itself the lockfile path",
+       "LeagueClient.exe",
+       "D:\\LeagueClient\\leagueclient.exe",
+       "a:b:1:2:https",
+       "D:\\LeagueClient\\leagueclient.exe",
+       true,
+       {},
+       {"1", "2"}},
+      {"every occurrence replaced",
+       "LeagueClient.exe",
+       "D:\\LeagueClient.exe\\LeagueClient.exe",
+       "a:b:1:2:c",
+       "D:\\lockfile\\lockfile",
+       true,
+       {},
+       {"1", "2"}},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProgram fake;
+    if (!c.exeName.empty()) fake.processes.processes = {{100, c.exeName, kClientPath}};
+    fake.services.texts[Control::编辑框_路径] = c.pathBox;
+    if (!c.lockfile.empty()) fake.files.files[c.lockfilePath] = c.lockfile;
+    fake.state.SetCredentials(kOld);
+
+    EXPECT_EQ(LoadClientCredentials(fake.program), c.loaded);
+
+    EXPECT_EQ(fake.services.messages, c.messages);
+    EXPECT_EQ(fake.state.Credentials().clientPort, c.credentials.clientPort);
+    EXPECT_EQ(fake.state.Credentials().clientPassword, c.credentials.clientPassword);
+    EXPECT_EQ(fake.services.threads.size(), c.loaded ? 1u : 0u);
+    if (c.exeName.empty()) {
+      EXPECT_TRUE(fake.files.reads.empty());
+    }
+  }
+}
+
+TEST(LoadClientCredentials, EachSuccessStartsAFetchWithItsOwnCopyOfThePair) {
+  FakeProgram fake;
+  fake.processes.processes = {{100, "LeagueClient.exe", kClientPath}};
+  fake.services.texts[Control::编辑框_路径] = kClientPath;
+  fake.files.files[kLockfilePath] = "a:b:1000:first:c";
+  ASSERT_TRUE(LoadClientCredentials(fake.program));
+  fake.files.files[kLockfilePath] = "a:b:2000:second:c";
+  ASSERT_TRUE(LoadClientCredentials(fake.program));
+  fake.files.files[kLockfilePath] = "a:b";
+  ASSERT_FALSE(LoadClientCredentials(fake.program));
+  // The state is released (the window closed) before the earlier threads run.
+  ReleaseClientState(fake.state);
+
+  fake.RunThreads();
+
+  ASSERT_EQ(FakeProgram::fetched.size(), 2u);
+  EXPECT_EQ(FakeProgram::fetched[0].clientPort, "1000");
+  EXPECT_EQ(FakeProgram::fetched[0].clientPassword, "first");
+  EXPECT_EQ(FakeProgram::fetched[1].clientPort, "2000");
+  EXPECT_EQ(FakeProgram::fetched[1].clientPassword, "second");
+}
+
+struct LocateCase {
+  const char* name;
+  std::vector<FakeProcess> processes;
+  Text lockfilePath;  // where a good lockfile lies
+  Text pathBoxAfter;
+  std::vector<ShownMessage> messages;
+  std::size_t fetches;
+};
+
+TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
+  const Text initial = "D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\LeagueClient.exe";
+  const Text initialLockfile = "D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\lockfile";
+  const LocateCase cases[] = {
+      {"no client", {}, initialLockfile, initial, {{kNotRunning, kIconNone}}, 0},
+      {"client path read",
+       {{7, "LeagueClient.exe", kClientPath}},
+       kLockfilePath,
+       kClientPath,
+       {},
+       1},
+      {"client path unreadable: lockfile beside the box's text",
+       {{7, "leagueclient.exe", ""}},
+       initialLockfile,
+       initial,
+       {},
+       1},
+      {"client path read but no lockfile there",
+       {{7, "LeagueClient.exe", kClientPath}},
+       initialLockfile,
+       kClientPath,
+       {{kLockfileError, kIconNone}},
+       0},
+  };
+  for (const LocateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProgram fake;
+    fake.processes.processes = c.processes;
+    fake.services.texts[Control::编辑框_路径] = initial;
+    fake.files.files[c.lockfilePath] = "a:b:1:2:c";
+
+    LocateClient(fake.program);
+
+    EXPECT_EQ(fake.services.texts[Control::编辑框_路径], c.pathBoxAfter);
+    EXPECT_EQ(fake.services.messages, c.messages);
+    EXPECT_EQ(fake.services.threads.size(), c.fetches);
+    if (c.processes.empty()) {
+      EXPECT_TRUE(fake.files.reads.empty());
+    }
+  }
+}
+
+TEST(OnMainWindowCreated, ShowsTheWindowThenTellsOnceThatNoClientRuns) {
+  FakeProgram fake;
+  OnMainWindowCreated(fake.program);
+  EXPECT_EQ(fake.services.showMainWindowCalls, 1);
+  EXPECT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kNotRunning, kIconNone}}));
+}
+
+struct ChooseCase {
+  const char* name;
+  Text chosen;
+  Text pathBoxAfter;
+  std::vector<ShownMessage> messages;
+};
+
+TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
+  const Text before = "C:\\before\\LeagueClient.exe";
+  const Text exe = "E:\\英雄联盟\\LeagueClient\\LeagueClient.exe";
+  const ChooseCase cases[] = {
+      {"the executable", exe, exe, {}},
+      {"cancelled", "", before, {{kWrongFile, kIconStop}}},
+      {"a folder", "E:\\英雄联盟\\LeagueClient", before, {{kWrongFile, kIconStop}}},
+      {"name anywhere in the path",
+       "E:\\LeagueClient.exe.d\\x.txt",
+       "E:\\LeagueClient.exe.d\\x.txt",
+       {}},
+      {"name in other case", "E:\\x\\leagueclient.exe", before, {{kWrongFile, kIconStop}}},
+  };
+  for (const ChooseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProgram fake;
+    fake.services.texts[Control::编辑框_路径] = before;
+    fake.browser.answer = c.chosen;
+
+    ChooseClientManually(fake.program);
+
+    ASSERT_EQ(fake.browser.requests.size(), 1u);
+    const BrowseRequest& request = fake.browser.requests[0];
+    EXPECT_EQ(request.title, "选择文件（LeagueClient.exe）");
+    EXPECT_EQ(request.initialPath, "E:\\英雄联盟\\LeagueClient");
+    EXPECT_EQ(BrowseFlags(request), kBrowseNewDialogStyle | kBrowseIncludeFiles);
+    EXPECT_EQ(request.ownerWindow, nullptr);
+    EXPECT_EQ(fake.services.texts[Control::编辑框_路径], c.pathBoxAfter);
+    EXPECT_EQ(fake.services.messages, c.messages);
+    EXPECT_TRUE(fake.services.threads.empty());
+  }
+}
+
+TEST(BrowseFlags, DefaultsAndEachOption) {
+  struct {
+    bool includeFiles, editBox, newStyle;
+    unsigned flags;
+  } const cases[] = {
+      {false, false, true, kBrowseNewDialogStyle},
+      {true, true, false, 0x4010},
+      {false, true, true, 0x50},
+  };
+  for (const auto& c : cases) {
+    BrowseRequest request;
+    request.includeFiles = c.includeFiles;
+    request.editBox = c.editBox;
+    request.newStyle = c.newStyle;
+    EXPECT_EQ(BrowseFlags(request), c.flags);
+  }
+  EXPECT_EQ(BrowseRequest{}.title, "请选择一个文件夹");
+}
+
+}  // namespace
+}  // namespace tarnwick

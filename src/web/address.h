@@ -1,0 +1,22 @@
+// Splitting an http or https address into what a connection needs.
+#pragma once
+
+#include <optional>
+
+#include "text/text.h"
+
+namespace tarnwick {
+
+struct WebAddress {
+  bool secure = false;
+  Text userName;
+  Text password;
+  Text host;  // without the brackets of an IPv6 literal
+  int port = 0;
+  Text pathAndQuery;  // "/" at least; the fragment is dropped
+};
+
+// Empty for another scheme, a missing host, a bad port or a control character.
+std::optional<WebAddress> ParseWebAddress(std::string_view url);
+
+}  // namespace tarnwick

@@ -1,0 +1,55 @@
+// The HTTP request object that SendWebRequest drives, behind an interface so that tests can
+// put a recording fake in its place. Members are synchronous; a failed member returns false
+// or the empty answer and leaves the object usable for the next member.
+#pragma once
+
+#include <memory>
+
+#include "text/text.h"
+
+namespace tarnwick {
+
+class RequestObject {
+ public:
+  virtual ~RequestObject() = default;
+
+  // Milliseconds for name resolution, connecting, sending and receiving.
+  virtual bool SetTimeouts(int resolve, int connect, int send, int receive) = 0;
+  // Setting 2 sends the requests through `server` ("host:port").
+  virtual bool SetProxy(int setting, const Text& server) = 0;
+  virtual bool Open(const Text& method, const Text& url, bool async) = 0;
+  // Index 4: certificate errors to ignore (0x0100, 0x0200, 0x1000, 0x2000 combined);
+  // index 6: 0 stops following redirects.
+  virtual bool Option(int index, int value) = 0;
+  virtual bool SetRequestHeader(const Text& name, const Text& value) = 0;
+  // A text body goes on the wire as UTF-8, a byte body unchanged.
+  virtual bool Send(const Text& body) = 0;
+  virtual bool Send(const Bytes& body) = 0;
+  virtual Bytes ResponseBody() = 0;
+  // The response's header lines, each "name: value", separated by CR LF.
+  virtual Text GetAllResponseHeaders() = 0;
+  // 0 when there is no response.
+  virtual int Status() = 0;
+};
+
+inline constexpr int kProxySettingNamed = 2;
+inline constexpr int kOptionIgnoreCertificateErrors = 4;
+inline constexpr int kOptionFollowRedirects = 6;
+inline constexpr int kIgnoreAllCertificateErrors = 0x3300;
+
+// The platform's request object; null when it cannot be made.
+std::shared_ptr<RequestObject> CreateRequestObject();
+
+// Initialises the thread's component system for its lifetime and ends only what it began.
+class ComponentScope {
+ public:
+  ComponentScope();
+  ~ComponentScope();
+  ComponentScope(const ComponentScope&) = delete;
+  ComponentScope& operator=(const ComponentScope&) = delete;
+
+ private:
+  [[maybe_unused]] bool initialised_ = false;  // unused where there is no component system
+};
+
+}  // namespace tarnwick

@@ -1,7 +1,8 @@
 #include "client/browse_win32.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include "base/unique_resource.h"
 #include "text/wide_win32.h"

@@ -1,7 +1,8 @@
 #include "client/process_table_win32.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <vector>
 

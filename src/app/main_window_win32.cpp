@@ -1,0 +1,254 @@
+#include "app/main_window_win32.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "actions/actions.h"
+#include "app/control_table.h"
+#include "client/credentials.h"
+#include "text/wide_win32.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TarnwickMainWindow";
+constexpr int kIconResource = 1;
+// Posted once the window exists, so the created event runs with the window complete.
+constexpr UINT kCreatedMessage = WM_APP + 1;
+// Posted by SetControlText from other threads.
+constexpr UINT kApplyTextsMessage = WM_APP + 2;
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+const wchar_t* WindowClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      return L"STATIC";
+    case ControlKind::kEdit:
+      return L"EDIT";
+    case ControlKind::kButton:
+      return L"BUTTON";
+  }
+  return L"STATIC";
+}
+
+DWORD StyleOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      return SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
+    case ControlKind::kEdit:
+      return WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+    case ControlKind::kButton:
+      return WS_TABSTOP | BS_PUSHBUTTON;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool MainWindow::Create(Program& program) {
+  program_ = &program;
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&common);
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance_;
+  windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kIconResource));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
+                                                      IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  if (!RegisterClassExW(&windowClass)) return false;
+
+  const int dpi = ScreenDpi();
+  const auto scale = [dpi](int value) { return MulDiv(value, dpi, 96); };
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+  // The table's size is the window's outer size; grow it only if a theme's frame would
+  // leave the controls too little client area.
+  int right = 0, bottom = 0;
+  for (const ControlSpec& spec : kControls) {
+    right = std::max(right, spec.x + spec.width);
+    bottom = std::max(bottom, spec.y + spec.height);
+  }
+  RECT needed{0, 0, scale(right), scale(bottom)};
+  AdjustWindowRectEx(&needed, kStyle, FALSE, kExStyle);
+  const int width = std::max(scale(kMainWindowWidth), int(needed.right - needed.left));
+  const int height = std::max(scale(kMainWindowHeight), int(needed.bottom - needed.top));
+
+  HWND window = CreateWindowExW(kExStyle, kWindowClass, WideFromText(kMainWindowCaption).c_str(),
+                                kStyle, scale(kMainWindowX), scale(kMainWindowY), width, height,
+                                nullptr, nullptr, instance_, this);
+  if (!window) return false;
+
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+
+  for (const ControlSpec& spec : kControls) {
+    HWND control = CreateWindowExW(
+        spec.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0, WindowClassOf(spec.kind),
+        WideFromText(spec.text).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(spec.kind), scale(spec.x),
+        scale(spec.y), scale(spec.width), scale(spec.height), window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
+    if (control && font_)
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), 0);
+  }
+  PostMessageW(window, kCreatedMessage, 0, 0);
+  return true;
+}
+
+void MainWindow::RunMessageLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab and Shift+Tab move between the controls.
+    if (window_ && IsDialogMessageW(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    std::lock_guard lock(self->mutex_);
+    self->window_ = window;
+    self->windowThread_ = GetCurrentThreadId();
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    std::lock_guard lock(self->mutex_);
+    self->window_ = nullptr;
+    self->pendingTexts_.clear();
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->HandleMessage(window, message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kCreatedMessage:
+      OnMainWindowCreated(*program_);
+      return 0;
+    case kApplyTextsMessage:
+      ApplyPendingTexts();
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && lParam != 0)
+        OnClick(static_cast<Control>(LOWORD(wParam)));
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void MainWindow::OnClick(Control control) {
+  Program& program = *program_;
+  switch (control) {
+    case Control::按钮_获取路径:
+      LocateClient(program);
+      break;
+    case Control::初始化按钮:
+      LoadClientCredentials(program);
+      break;
+    case Control::按钮_手动选择目录:
+      ChooseClientManually(program);
+      break;
+    case Control::按钮_根据ID创建:
+      CreateLobbyByQueue(program);
+      break;
+    case Control::按钮_根据ID创建1:
+      OpenQueueReference(program);
+      break;
+    case Control::按钮_5V5:
+      CreatePracticeLobby(program);
+      break;
+    default:
+      break;
+  }
+}
+
+Text MainWindow::GetControlText(Control control) {
+  HWND item = window_ ? GetDlgItem(window_, static_cast<int>(control)) : nullptr;
+  if (!item) return {};
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), int(text.size()))));
+  return TextFromWide(text);
+}
+
+void MainWindow::SetControlText(Control control, std::string_view newText) {
+  std::wstring wide = WideFromText(newText);
+  std::unique_lock lock(mutex_);
+  if (!window_) return;
+  if (GetCurrentThreadId() == windowThread_) {
+    pendingTexts_.erase(control);
+    HWND item = GetDlgItem(window_, static_cast<int>(control));
+    lock.unlock();
+    SetWindowTextW(item, wide.c_str());
+    return;
+  }
+  // Never a sent message: the window's thread may be blocked in a request for seconds, and
+  // the text is applied when it next reads its queue.
+  pendingTexts_[control] = std::move(wide);
+  PostMessageW(window_, kApplyTextsMessage, 0, 0);
+}
+
+void MainWindow::ApplyPendingTexts() {
+  std::map<Control, std::wstring> texts;
+  {
+    std::lock_guard lock(mutex_);
+    texts.swap(pendingTexts_);
+  }
+  for (const auto& [control, text] : texts)
+    SetWindowTextW(GetDlgItem(window_, static_cast<int>(control)), text.c_str());
+}
+
+void MainWindow::ShowMainWindow() {
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+}
+
+void MainWindow::ShowMessage(std::string_view message, int iconFlag) {
+  MessageBoxW(nullptr, WideFromText(message).c_str(), WideFromText("信息：").c_str(),
+              MB_OK | MB_TASKMODAL | static_cast<UINT>(iconFlag));
+}
+
+void MainWindow::StartThread(std::function<void()> routine) {
+  try {
+    std::thread([routine = std::move(routine)] {
+      try {
+        routine();
+      } catch (...) {
+        // A routine that fails ends its own thread only.
+      }
+    }).detach();
+  } catch (...) {
+    // A thread that cannot start is not reported.
+  }
+}
+
+void MainWindow::OpenDocument(std::string_view address) {
+  ShellExecuteW(nullptr, L"open", WideFromText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,50 @@
+// The main window and the window and system services on it.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "app/services.h"
+#include "base/unique_handle_win32.h"
+#include "client/program.h"
+
+namespace tarnwick {
+
+class MainWindow final : public WindowServices {
+ public:
+  explicit MainWindow(HINSTANCE instance) : instance_(instance) {}
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates the window hidden, with its controls; the created event follows as a message.
+  bool Create(Program& program);
+  // Until the window is gone.
+  void RunMessageLoop();
+
+  Text GetControlText(Control control) override;
+  void SetControlText(Control control, std::string_view newText) override;
+  void ShowMainWindow() override;
+  void ShowMessage(std::string_view message, int iconFlag) override;
+  void StartThread(std::function<void()> routine) override;
+  void OpenDocument(std::string_view address) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnClick(Control control);
+  void ApplyPendingTexts();
+
+  HINSTANCE instance_;
+  Program* program_ = nullptr;
+  HWND window_ = nullptr;  // written on the window's thread, under mutex_
+  DWORD windowThread_ = 0;
+  UniqueFont font_;
+  std::mutex mutex_;
+  // Texts set from other threads, waiting for the window's thread.
+  std::map<Control, std::wstring> pendingTexts_;
+};
+
+}  // namespace tarnwick

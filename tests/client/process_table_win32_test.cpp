@@ -1,0 +1,105 @@
+#include "client/process_table_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <vector>
+
+#include "client/stand_in_win32.h"
+#include "text/wide_win32.h"
+
+namespace tarnwick {
+namespace {
+
+// Chinese folder names, one of them with a character whose second byte in code page 936
+// is 0x5C, the backslash.
+std::wstring TestFolder(const wchar_t* leaf) {
+  wchar_t temp[MAX_PATH + 1]{};
+  GetTempPathW(MAX_PATH + 1, temp);
+  return std::wstring(temp) + L"tarnwick-\u82F1\u96C4\u8054\u76DF\\\u4E57\u4FD3\\" + leaf;
+}
+
+std::vector<DWORD> SnapshotIdsNamed(const wchar_t* name) {
+  std::vector<DWORD> ids;
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry))
+    if (lstrcmpiW(entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
+  return ids;
+}
+
+class ProcessTableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (StandInPath().empty()) GTEST_SKIP() << "TARNWICK_STAND_IN names no stand-in client";
+    ASSERT_TRUE(SnapshotIdsNamed(L"LeagueClient.exe").empty())
+        << "another client of this prefix is running";
+  }
+  ToolhelpProcessTable table;
+};
+
+TEST_F(ProcessTableTest, NoClientGivesFalseAndZero) {
+  EXPECT_FALSE(table.ProcessExists("LeagueClient.exe"));
+  EXPECT_EQ(table.FindProcessId("LeagueClient.exe"), 0u);
+}
+
+TEST_F(ProcessTableTest, FindsTheClientInOtherLetterCaseAndReadsItsPath) {
+  struct {
+    const wchar_t* fileName;
+    bool caseSensitive;
+    bool found;
+  } const cases[] = {
+      {L"LeagueClient.exe", false, true},
+      {L"leagueclient.exe", false, true},
+      {L"LEAGUECLIENT.EXE", false, true},
+      {L"LEAGUECLIENT.EXE", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(TextFromWide(c.fileName));
+    const std::wstring folder = TestFolder(L"found");
+    RunningProcess client = RunningProcess::StartStandIn(folder, c.fileName);
+    ASSERT_NE(client.processId(), 0u);
+
+    EXPECT_EQ(table.ProcessExists("LeagueClient.exe", c.caseSensitive), c.found);
+    const std::uint32_t processId = table.FindProcessId("LeagueClient.exe", c.caseSensitive);
+    EXPECT_EQ(processId, c.found ? client.processId() : 0u);
+
+    const Text expected = TextFromWide(folder + L"\\" + c.fileName);
+    EXPECT_EQ(CompareText(ToLowerCase(table.GetProcessImagePath(client.processId())),
+                          ToLowerCase(expected)),
+              0)
+        << table.GetProcessImagePath(client.processId());
+    // The fallback for processes whose modules cannot be read names the same file.
+    EXPECT_EQ(CompareText(ToLowerCase(NormalizeImagePath(QueriedImagePath(client.processId()), "")),
+                          ToLowerCase(expected)),
+              0);
+  }
+}
+
+TEST_F(ProcessTableTest, TwoClientsGiveTheFirstInSnapshotOrder) {
+  RunningProcess first = RunningProcess::StartStandIn(TestFolder(L"one"), L"LeagueClient.exe");
+  RunningProcess second = RunningProcess::StartStandIn(TestFolder(L"two"), L"leagueclient.exe");
+  const std::vector<DWORD> listed = SnapshotIdsNamed(L"LeagueClient.exe");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(table.FindProcessId("LeagueClient.exe"), listed[0]);
+}
+
+TEST_F(ProcessTableTest, SystemProcessGivesTheSystemDirectory) {
+  const Text directory = table.GetSystemDirectoryPath();
+  EXPECT_EQ(TextRight(directory, 1), "\\");
+  wchar_t system[MAX_PATH + 1]{};
+  GetSystemDirectoryW(system, MAX_PATH + 1);
+  EXPECT_EQ(directory, TextFromWide(system) + "\\");
+  EXPECT_EQ(table.GetProcessImagePath(4), directory);
+}
+
+TEST_F(ProcessTableTest, UnknownProcessGivesAnEmptyPath) {
+  EXPECT_EQ(table.GetProcessImagePath(0xFFFFFFF0u), "");
+}
+
+}  // namespace
+}  // namespace tarnwick

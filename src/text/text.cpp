@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace tarnwick {
 namespace {
@@ -33,25 +34,65 @@ bool EqualsFolded(const char* a, const char* b, Size length) {
 }
 
 // Walks character boundaries from `from` (a boundary) up to `target`; returns the first
-// boundary at or past `target`. Runs of ASCII are crossed eight bytes at a time.
+// boundary at or past `target`. Eight bytes that are all below 0x80, or all 0x80 and above
+// (four whole pairs), are crossed at once.
 Size BoundaryAtOrAfter(std::string_view text, Size from, Size target) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   Size offset = from;
   while (offset + 8 <= target) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + offset, sizeof word);
-    if (word & 0x8080808080808080ull) break;
+    const std::uint64_t high = word & kHighBits;
+    if (high != 0 && high != kHighBits) break;
     offset += 8;
   }
   while (offset < target) offset += CharWidth(text, offset);
   return offset;
 }
 
-// The first match of `search` that begins on a character boundary, stepping characters
-// from `offset`; npos when none. `search` is not empty.
-Size NextMatch(std::string_view text, std::string_view search, Size offset, bool ignoreCase) {
+// Finds exact occurrences of one needle, built once per operation.
+class ExactFinder {
+ public:
+  explicit ExactFinder(std::string_view needle)
+      : needle_(needle)
+#ifndef __GLIBC__
+        ,
+        searcher_(needle.begin(), needle.end())
+#endif
+  {
+  }
+
+  Size Find(std::string_view text, Size from) const {
+    if (from >= text.size()) return std::string_view::npos;
+#ifdef __GLIBC__
+    const void* hit =
+        memmem(text.data() + from, text.size() - from, needle_.data(), needle_.size());
+    return hit ? static_cast<Size>(static_cast<const char*>(hit) - text.data())
+               : std::string_view::npos;
+#else
+    const auto hit = std::search(text.begin() + from, text.end(), searcher_);
+    return hit == text.end() ? std::string_view::npos : static_cast<Size>(hit - text.begin());
+#endif
+  }
+
+  std::string_view Needle() const {
+    return needle_;
+  }
+
+ private:
+  std::string_view needle_;
+#ifndef __GLIBC__
+  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
+#endif
+};
+
+// The first match of the finder's needle (not empty) that begins on a character
+// boundary, stepping characters from `offset`; npos when none.
+Size NextMatch(std::string_view text, const ExactFinder& finder, Size offset, bool ignoreCase) {
+  const std::string_view search = finder.Needle();
   if (!ignoreCase) {
     while (offset < text.size()) {
-      const Size candidate = text.find(search, offset);
+      const Size candidate = finder.Find(text, offset);
       if (candidate == std::string_view::npos) return candidate;
       offset = BoundaryAtOrAfter(text, offset, candidate);
       if (offset == candidate) return candidate;
@@ -125,7 +166,7 @@ int FindText(std::string_view text, std::string_view search, int start, bool ign
   const Size offset = start < 1 ? 0 : static_cast<Size>(start) - 1;
   if (offset >= text.size()) return -1;
   if (search.empty()) return 1;
-  const Size found = NextMatch(text, search, offset, ignoreCase);
+  const Size found = NextMatch(text, ExactFinder(search), offset, ignoreCase);
   return found == std::string_view::npos ? -1 : ClampedSize(found + 1);
 }
 
@@ -134,10 +175,11 @@ Text ReplaceText(std::string_view text, std::string_view search, std::string_vie
   if (text.empty() || search.empty() || (count && *count == 0)) return Text(text);
   Text result;
   result.reserve(text.size());
+  const ExactFinder finder(search);
   Size offset = 0;
   int made = 0;
   while (offset < text.size()) {
-    const Size found = NextMatch(text, search, offset, !caseSensitive);
+    const Size found = NextMatch(text, finder, offset, !caseSensitive);
     if (found == std::string_view::npos) break;
     result.append(text.substr(offset, found - offset));
     result.append(replacement);
@@ -155,9 +197,10 @@ TextArray SplitText(std::string_view text, std::string_view separator) {
     pieces.emplace_back(text);
     return pieces;
   }
+  const ExactFinder finder(separator);
   Size pieceStart = 0;
   while (pieceStart < text.size()) {
-    const Size found = NextMatch(text, separator, pieceStart, false);
+    const Size found = NextMatch(text, finder, pieceStart, false);
     if (found == std::string_view::npos) break;
     pieces.emplace_back(text.substr(pieceStart, found - pieceStart));
     pieceStart = found + separator.size();

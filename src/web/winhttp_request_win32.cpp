@@ -60,6 +60,7 @@ class WinHttpRequestObject final : public RequestObject {
   }
 
   bool SetProxy(int setting, const Text& server) override {
+    // Takes effect at the next Open.
     if (setting == kProxySettingDefault || setting == kProxySettingDirect) {
       proxy_.clear();
       return true;
@@ -76,7 +77,16 @@ class WinHttpRequestObject final : public RequestObject {
     sent_ = false;
     const std::optional<WebAddress> address = ParseWebAddress(url);
     if (async || !address || method.empty() || HasLineBreak(method)) return false;
-    connect_.reset(WinHttpConnect(session_.get(), WideFromText(address->host).c_str(),
+    // The proxy is a property of the session: a proxy option on the request handle is not
+    // honoured everywhere (Wine ignores it), so a named proxy gets a session of its own.
+    proxySession_.reset();
+    if (!proxy_.empty()) {
+      proxySession_.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_.c_str(),
+                                      WINHTTP_NO_PROXY_BYPASS, 0));
+      if (!proxySession_) return false;
+    }
+    HINTERNET session = proxySession_ ? proxySession_.get() : session_.get();
+    connect_.reset(WinHttpConnect(session, WideFromText(address->host).c_str(),
                                   static_cast<INTERNET_PORT>(address->port), 0));
     if (!connect_) return false;
     // The user part of the address is dropped here: it is never sent on its own.
@@ -130,13 +140,18 @@ class WinHttpRequestObject final : public RequestObject {
 
   bool ApplySettings() {
     HINTERNET request = request_.get();
-    if (timeouts_ && !WinHttpSetTimeouts(request, (*timeouts_)[0], (*timeouts_)[1], (*timeouts_)[2],
-                                         (*timeouts_)[3])) {
-      return false;
-    }
-    if (!proxy_.empty()) {
-      WINHTTP_PROXY_INFO info = {WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_.data(), nullptr};
-      if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info)) return false;
+    if (timeouts_) {
+      if (!WinHttpSetTimeouts(request, (*timeouts_)[0], (*timeouts_)[1], (*timeouts_)[2],
+                              (*timeouts_)[3])) {
+        return false;
+      }
+      // The wait for the response's head has a timeout of its own, which Wine does not
+      // derive from the receive timeout; the receive timeout is meant to cover it.
+      DWORD receive = static_cast<DWORD>((*timeouts_)[3]);
+      if (!WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &receive,
+                            sizeof receive)) {
+        return false;
+      }
     }
     if (!followRedirects_) {
       DWORD feature = WINHTTP_DISABLE_REDIRECTS;
@@ -217,6 +232,7 @@ class WinHttpRequestObject final : public RequestObject {
   }
 
   UniqueWinHttp session_;
+  UniqueWinHttp proxySession_;
   UniqueWinHttp connect_;
   UniqueWinHttp request_;
   bool secure_ = false;

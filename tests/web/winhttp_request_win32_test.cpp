@@ -1,0 +1,296 @@
+// The request routine on the platform's request object, against the scripted test server
+// (tests/web/test_server.cpp), which CTest starts before these tests and stops after them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "web/base64.h"
+#include "web/web_request.h"
+
+namespace tarnwick {
+namespace {
+
+struct RecordedRequest {
+  Text scheme;
+  Text method;
+  Text target;
+  TextArray headers;
+  Bytes body;
+};
+
+// The server's folder as this program sees it: Wine maps the host's root to drive Z.
+std::string ServerFile(const char* name) {
+  const char* dir = std::getenv("TARNWICK_WEB_SERVER_DIR");
+  std::string path = ConcatText("Z:", dir ? dir : "", "/", name);
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+class WebServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::ifstream ports(ServerFile("server.ports"));
+    std::string scheme;
+    int port = 0;
+    while (ports >> scheme >> port) (scheme == "https" ? httpsPort_ : httpPort_) = port;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(httpsPort_, 0) << "the web test server is not running: no ports in "
+                             << ServerFile("server.ports")
+                             << " (the web_server_start test starts it; see its output)";
+  }
+
+  static Text Https(std::string_view pathAndQuery) {
+    return ConcatText("https://127.0.0.1:", NumberToText(httpsPort_), pathAndQuery);
+  }
+  static Text Http(std::string_view pathAndQuery) {
+    return ConcatText("http://127.0.0.1:", NumberToText(httpPort_), pathAndQuery);
+  }
+
+  // The last request the server received whose target begins with `prefix`.
+  static std::optional<RecordedRequest> Received(std::string_view prefix,
+                                                 std::string_view scheme = {}) {
+    std::ifstream log(ServerFile("requests.log"), std::ios::binary);
+    std::optional<RecordedRequest> found;
+    RecordedRequest current;
+    for (std::string line; std::getline(log, line);) {
+      if (line.starts_with("request ")) {
+        std::istringstream words(line.substr(8));
+        current = {};
+        words >> current.scheme >> current.method >> current.target;
+      } else if (line.starts_with("header ")) {
+        current.headers.push_back(line.substr(7));
+      } else if (line.starts_with("body ")) {
+        for (std::size_t i = 5; i + 1 < line.size(); i += 2) {
+          current.body.push_back(
+              static_cast<std::uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        }
+      } else if (line == "end" && current.target.starts_with(prefix) &&
+                 (scheme.empty() || current.scheme == scheme)) {
+        found = current;
+      }
+    }
+    return found;
+  }
+
+  // The received header lines whose names are among `names`, in the order received.
+  static TextArray HeadersNamed(const RecordedRequest& request, const TextArray& names) {
+    TextArray lines;
+    for (const Text& line : request.headers) {
+      for (const Text& name : names) {
+        if (line.starts_with(name + ": ") || line == name + ":") lines.push_back(line);
+      }
+    }
+    return lines;
+  }
+
+  static inline int httpsPort_ = 0;
+  static inline int httpPort_ = 0;
+};
+
+TEST_F(WebServerTest, EveryMethodIndex) {
+  struct Case {
+    int method;
+    const char* name;
+  } const cases[] = {{0, "GET"},    {1, "POST"},  {2, "HEAD"}, {3, "PUT"}, {4, "OPTIONS"},
+                     {5, "DELETE"}, {6, "TRACE"}, {8, "GET"},  {-1, "GET"}};
+  for (const Case& c : cases) {
+    const Text path = ConcatText("/method/", NumberToText(c.method));
+    int status = 0;
+    const Bytes body =
+        SendWebRequest({.url = Https(path), .method = c.method, .statusCode = &status});
+    const auto received = Received(path);
+    ASSERT_TRUE(received) << c.method;
+    EXPECT_EQ(received->method, c.name) << c.method;
+    EXPECT_EQ(status, 200) << c.method;
+    EXPECT_EQ(BytesToText(body), c.method == 2 ? "" : "ok") << c.method;
+  }
+}
+
+TEST_F(WebServerTest, Bodies) {
+  struct Case {
+    const char* name;
+    Text postText;
+    Bytes postBytes;
+    Bytes expected;
+  } const cases[] = {
+      {"text goes as UTF-8",
+       "中文 abc",
+       {},
+       {0xE4, 0xB8, 0xAD, 0xE6, 0x96, 0x87, ' ', 'a', 'b', 'c'}},
+      {"bytes win, unchanged", "ignored", {0x00, 0xD6, 0xD0, 0xFF}, {0x00, 0xD6, 0xD0, 0xFF}},
+      {"one byte", "ignored", {'x'}, {'x'}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const Text path = ConcatText("/body/", NumberToText(index++), "?echo=1");
+    const Bytes echoed = SendWebRequest(
+        {.url = Https(path), .method = 1, .postText = c.postText, .postBytes = c.postBytes});
+    const auto received = Received(path);
+    ASSERT_TRUE(received) << c.name;
+    EXPECT_EQ(received->body, c.expected) << c.name;
+    EXPECT_EQ(echoed, c.expected) << c.name;
+  }
+}
+
+TEST_F(WebServerTest, HeaderCompletionAndOrder) {
+  const TextArray names = {
+      "Proxy-Authorization", "Cookie",     "Authorization", "Accept", "Referer",
+      "Accept-Language",     "User-Agent", "Content-Type",  "X-Note"};
+  const Text agent = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+  // The user part of the address is not sent; the Referer carries the address as given.
+  const Text getUrl =
+      ConcatText("https://riot:p@ss@127.0.0.1:", NumberToText(httpsPort_), "/order/get");
+  SendWebRequest({.url = getUrl,
+                  .cookiesToSend = "a=1",
+                  .headers = "authorization: Basic eDp5\r\nx-note: a: b"});
+  auto received = Received("/order/get");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(HeadersNamed(*received, names),
+            (TextArray{"Cookie: a=1", "Authorization: Basic eDp5", "X-Note: a: b", "Accept: */*",
+                       ConcatText("Referer: ", getUrl), "Accept-Language: zh-cn", agent}));
+
+  SendWebRequest({.url = Https("/order/post"), .method = 1, .postText = "a=1"});
+  received = Received("/order/post");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(HeadersNamed(*received, names),
+            (TextArray{"Accept: */*", ConcatText("Referer: ", Https("/order/post")),
+                       "Accept-Language: zh-cn", agent,
+                       "Content-Type: application/x-www-form-urlencoded"}));
+
+  // The one header call has an empty name, which the object refuses; the request still goes.
+  int status = 0;
+  WebRequest bare{.url = Https("/order/bare"), .statusCode = &status, .completeHeaders = false};
+  SendWebRequest(bare);
+  received = Received("/order/bare");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(bare.headers, "");
+  EXPECT_EQ(HeadersNamed(*received, names), TextArray{});
+}
+
+TEST_F(WebServerTest, Cookies) {
+  struct Case {
+    const char* name;
+    Text query;
+    std::optional<Text> cookiesToSend;
+    Text returnedCookies;
+    std::optional<Text> cookiesAfter;
+  } const cases[] = {
+      {"collected",
+       "?set-cookie=a%3D1%3B%20Path%3D%2F&set-cookie=b%3D2&header=set-cookie%3A%20low%3D1",
+       std::nullopt, "a=1; b=2", std::nullopt},
+      {"merged and deleted dropped", "?set-cookie=b%3D3&set-cookie=a%3Ddeleted", "a=1; c=5",
+       "b=3; c=5", "b=3; c=5"},
+      {"none set", "", "x=1", "x=1", "x=1"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const Text path = ConcatText("/cookies/", NumberToText(index++));
+    Text returned = "stale";
+    WebRequest request{.url = Https(ConcatText(path, c.query)),
+                       .cookiesToSend = c.cookiesToSend,
+                       .returnedCookies = &returned};
+    SendWebRequest(request);
+    EXPECT_EQ(returned, c.returnedCookies) << c.name;
+    EXPECT_EQ(request.cookiesToSend, c.cookiesAfter) << c.name;
+    const auto received = Received(path);
+    ASSERT_TRUE(received) << c.name;
+    EXPECT_EQ(HeadersNamed(*received, {"Cookie"}),
+              c.cookiesToSend ? TextArray{ConcatText("Cookie: ", *c.cookiesToSend)} : TextArray{})
+        << c.name;
+  }
+}
+
+TEST_F(WebServerTest, Redirects) {
+  for (const bool noRedirect : {false, true}) {
+    const Text target = ConcatText("/redirect/target/", noRedirect ? "no" : "yes", "?body=there");
+    int status = 0;
+    Text headers;
+    const Bytes body = SendWebRequest(
+        {.url = Https(ConcatText("/redirect/from?location=", target, "%26x%3D1&body=moved")),
+         .returnedHeaders = &headers,
+         .statusCode = &status,
+         .noRedirect = noRedirect});
+    EXPECT_EQ(status, noRedirect ? 302 : 200);
+    EXPECT_EQ(BytesToText(body), noRedirect ? "moved" : "there");
+    EXPECT_EQ(FindText(headers, "Location: ") != -1, noRedirect);
+    EXPECT_EQ(Received(ConcatText("/redirect/target/", noRedirect ? "no" : "yes")).has_value(),
+              !noRedirect);
+  }
+}
+
+TEST_F(WebServerTest, FailuresGiveEmptyResults) {
+  struct Case {
+    const char* name;
+    Text url;
+    int timeoutSeconds;
+  } const cases[] = {
+      {"refused port", "https://127.0.0.1:1/refused", 0},
+      {"dropped connection", Https("/failure/drop?drop=1"), 0},
+      {"timeout", Https("/failure/slow?delay=10"), 3},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    Text headers = "stale";
+    Text cookies = "stale";
+    const ULONGLONG start = GetTickCount64();
+    const Bytes body = SendWebRequest({.url = c.url,
+                                       .returnedCookies = &cookies,
+                                       .returnedHeaders = &headers,
+                                       .statusCode = &status,
+                                       .timeoutSeconds = c.timeoutSeconds});
+    const ULONGLONG elapsedMs = GetTickCount64() - start;
+    EXPECT_TRUE(body.empty()) << c.name;
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(headers, "") << c.name;
+    EXPECT_EQ(cookies, "") << c.name;
+    // Gave up on its own timeout, not on the server's late answer.
+    EXPECT_LT(elapsedMs, 9000u) << c.name;
+  }
+}
+
+TEST_F(WebServerTest, ThroughProxyWithBasicCredential) {
+  // The origin is named differently from the proxy: Wine's WinHTTP compares host names only
+  // and speaks to a proxy of the same name as to the origin itself.
+  const Text url = ConcatText("http://localhost:", NumberToText(httpPort_), "/proxied?body=via");
+  const Text proxy = ConcatText("127.0.0.1:", NumberToText(httpPort_));
+  int status = 0;
+  const Bytes body = SendWebRequest({.url = url,
+                                     .statusCode = &status,
+                                     .proxyAddress = proxy,
+                                     .proxyUser = "user",
+                                     .proxyPassword = "p@ss:w"});
+  EXPECT_EQ(BytesToText(body), "via");
+  EXPECT_EQ(status, 200);
+  const auto atProxy = Received(url, "proxy");
+  ASSERT_TRUE(atProxy);
+  EXPECT_EQ(HeadersNamed(*atProxy, {"Proxy-Authorization"}),
+            TextArray{ConcatText("Proxy-Authorization: Basic ",
+                                 EncodeBase64(TextToBytes("user:p@ss:w")))});
+  const auto atOrigin = Received("/proxied", "http");
+  ASSERT_TRUE(atOrigin);
+  EXPECT_EQ(HeadersNamed(*atOrigin, {"Proxy-Authorization"}), TextArray{});
+}
+
+TEST_F(WebServerTest, GivenObjectServesSeveralRequests) {
+  const std::shared_ptr<RequestObject> object = CreateRequestObject();
+  ASSERT_TRUE(object);
+  for (const char* path : {"/reuse/1?body=one", "/reuse/2?status=201&body=two"}) {
+    int status = 0;
+    const Bytes body =
+        SendWebRequest({.url = Https(path), .statusCode = &status, .requestObject = object});
+    EXPECT_EQ(BytesToText(body), FindText(path, "one") != -1 ? "one" : "two");
+    EXPECT_EQ(status, FindText(path, "one") != -1 ? 200 : 201);
+  }
+  EXPECT_EQ(object.use_count(), 1);
+  EXPECT_EQ(object->Status(), 201);  // the object keeps what the last request left in it
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,22 @@
+// No script engine exists outside Windows: documents there behave as when the engine
+// cannot be created.
+#include "json/script_engine.h"
+
+namespace tarnwick {
+namespace {
+
+class AbsentScriptPlatform final : public ScriptPlatform {
+ public:
+  bool BeginComponents() override { return false; }
+  void EndComponents() override {}
+  std::shared_ptr<ScriptEngine> CreateEngine() override { return nullptr; }
+};
+
+}  // namespace
+
+ScriptPlatform& SystemScriptPlatform() {
+  static AbsentScriptPlatform platform;
+  return platform;
+}
+
+}  // namespace tarnwick

@@ -5,6 +5,19 @@
 
 namespace tarnwick {
 
+// What the profile labels show, cut from a reply already converted to code page 936.
+struct PlayerProfile {
+  Text name;
+  Text level;
+  Text experience;  // "since/until"
+};
+PlayerProfile ReadPlayerProfile(std::string_view reply);
+
+// The practice-tool lobby request body for a team size and lobby name as typed (trimmed
+// here); the name is escaped as JSON string content.
+Text BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName);
+Text BuildQueueLobbyBody(std::string_view queueId);
+
 // Runs on its own thread with the credentials it was started with; writes the three
 // profile labels.
 void FetchPlayerProfile(Program& program, ClientCredentials credentials);

@@ -7,7 +7,9 @@
 #include "client/client_state.h"
 #include "client/folder_browser.h"
 #include "client/process_table.h"
+#include "json/script_engine.h"
 #include "text/text.h"
+#include "web/web_request.h"
 
 namespace tarnwick {
 
@@ -36,6 +38,9 @@ struct Program {
   ClientState& state;
   // Set by the application; kept as a pointer so the client does not depend on the actions.
   ProfileFetch fetchPlayerProfile = nullptr;
+  // The platform's request object and script engine when left empty; tests set fakes.
+  RequestObjectFactory createRequestObject{};
+  ScriptPlatform* scripts = nullptr;
 };
 
 }  // namespace tarnwick

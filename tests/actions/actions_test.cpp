@@ -1,0 +1,187 @@
+#include "actions/actions.h"
+
+#include <gtest/gtest.h>
+
+#include "actions/client_api.h"
+#include "actions/fake_client.h"
+
+namespace tarnwick {
+namespace {
+
+const ClientCredentials kCredentials{"50123", "pass@w:rd"};
+
+TEST(ClientApi, AddressesAndHeaderBlocks) {
+  EXPECT_EQ(BuildLobbyUrl(kCredentials),
+            "https://riot:pass@w:rd@127.0.0.1:50123/lol-lobby/v2/lobby");
+  EXPECT_EQ(BuildProfileUrl(kCredentials),
+            "https://127.0.0.1:50123/lol-summoner/v1/current-summoner");
+  EXPECT_EQ(BuildProfileUrl({}), "https://127.0.0.1:/lol-summoner/v1/current-summoner");
+  // base64("riot:pass@w:rd")
+  EXPECT_EQ(BuildClientCredentials(kCredentials), "cmlvdDpwYXNzQHc6cmQ=");
+  EXPECT_EQ(BuildProfileHeaders(kCredentials), "Authorization: Basic cmlvdDpwYXNzQHc6cmQ=");
+  EXPECT_EQ(BuildLobbyHeaders(kCredentials),
+            "Host: 127.0.0.1:50123\r\n"
+            "Content-Type: application/json\r\n"
+            "Connection: Keep-Alive\r\n"
+            "Accept-Language: zh-CN,en,*\r\n"
+            "User-Agent: Mozilla/5.0\r\n"
+            "Authorization: Basic cmlvdDpwYXNzQHc6cmQ=\r\n"
+            "Accept-Encoding: gzip, deflate");
+  // The template is 192 bytes: "[Host]" and "[Authorization]" give way to the values.
+  const Text headers = BuildLobbyHeaders({"", ""});
+  EXPECT_EQ(headers.size(), 192u - 6 - 15 + 10 + BuildClientCredentials({}).size());
+}
+
+TEST(PracticeLobbyBody, StartTextsGiveTheTemplateByteForByte) {
+  const Text body = BuildPracticeLobbyBody(" 5 ", " 5v5训练营 ");
+  const Text expected =
+      "{\r\n    \"customGameLobby\":{\r\n        \"configuration\":{\r\n"
+      "            \"gameMode\":\"PRACTICETOOL\",\r\n            \"gameMutator\":\"\",\r\n"
+      "            \"gameServerRegion\":\"\",\r\n            \"mapId\":11,\r\n"
+      "            \"mutators\":{\r\n                \"id\":1\r\n            },\r\n"
+      "            \"spectatorPolicy\":\"AllAllowed\",\r\n            \"teamSize\":5\r\n"
+      "        },\r\n        \"lobbyName\":\"5v5训练营\",\r\n"
+      "        \"lobbyPassword\":null\r\n    },\r\n    \"isCustom\":true\r\n}";
+  EXPECT_EQ(body, expected);
+  // 441 bytes with both placeholders in place.
+  EXPECT_EQ(expected.size() - 1 - 9 + 10 + 11, 441u);
+}
+
+TEST(PracticeLobbyBody, NameIsEscapedAsJsonStringContent) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* inBody;
+  } const cases[] = {
+      {"plain with inner space", "my lobby", "my lobby"},
+      {"quote", "a\"b", "a\\\"b"},
+      {"backslash", "a\\b", "a\\\\b"},
+      {"quote then member", "x\",\"isCustom\":false,\"y", "x\\\",\\\"isCustom\\\":false,\\\"y"},
+      {"control characters", "a\tb\x01", "a\\u0009b\\u0001"},
+      // 0x95 0x5C is one character whose second byte is the backslash: copied whole.
+      {"double-byte with 0x5C", "\x95\x5C\x22", "\x95\x5C\\\""},
+  };
+  for (const auto& c : cases) {
+    const Text body = BuildPracticeLobbyBody("5", c.typed);
+    EXPECT_NE(body.find(ConcatText("\"lobbyName\":\"", c.inBody, "\",\r\n")), Text::npos)
+        << c.name << ": " << body;
+  }
+  EXPECT_NE(BuildPracticeLobbyBody("", "x").find("\"teamSize\":\r\n"), Text::npos);
+}
+
+TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
+  struct Case {
+    const char* reply;
+    const char* label;
+  } const cases[] = {
+      {"{\"canStartActivity\":true,\"gameConfig\":{}}", "true"},
+      {"{\"canStartActivity\":false}", "false"},
+      {"{\"canStartActivity\": true}", "false"},  // the marker is literal
+      {"", "false"},
+  };
+  for (const auto& c : cases) {
+    FakeClient client;
+    client.services.texts[Control::编辑框_几] = "5";
+    client.services.texts[Control::编辑框_名称] = "5v5训练营";
+    client.Reply(c.reply);
+    CreatePracticeLobby(client.program);
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label) << c.reply;
+    ASSERT_EQ(client.requests.size(), 1u);
+    const TextArray& calls = client.Calls();
+    EXPECT_NE(
+        std::find(calls.begin(), calls.end(),
+                  "Open POST https://riot:pass@word@127.0.0.1:50123/lol-lobby/v2/lobby false"),
+        calls.end());
+    EXPECT_EQ(calls.back(),
+              ConcatText("Send text [", BuildPracticeLobbyBody("5", "5v5训练营"), "]"));
+    EXPECT_EQ(client.services.threads.size(), 1u) << "one profile fetch per loading";
+  }
+}
+
+TEST(CreatePracticeLobby, WithoutClientSendsNothingAndKeepsTheLabel) {
+  FakeClient client;
+  client.processes.processes.clear();
+  client.services.texts[Control::标签_当前ID] = "无";
+  CreatePracticeLobby(client.program);
+  EXPECT_TRUE(client.requests.empty());
+  EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
+  EXPECT_EQ(client.services.messages, (std::vector<ShownMessage>{{"游戏未运行", 0}}));
+}
+
+TEST(ReadPlayerProfile, Table) {
+  struct Case {
+    const char* name;
+    const char* reply;
+    PlayerProfile expected;
+  } const cases[] = {
+      {"display name",
+       "{\"displayName\":\"Alpha\",\"gameName\":\"G\",\"summonerLevel\":30,\"tagLine\":\"T\","
+       "\"xpSinceLastLevel\":120,\"xpUntilNextLevel\":480}",
+       {"Alpha", "30", "120/480"}},
+      {"empty display name: game name and tag",
+       "{\"displayName\":\"\",\"gameName\":\"蓝色\",\"summonerLevel\":7,\"tagLine\":\"12345\","
+       "\"xpSinceLastLevel\":0,\"xpUntilNextLevel\":144}",
+       {"蓝色#12345", "7", "0/144"}},
+      {"game name without tag",
+       "{\"displayName\":\"\",\"gameName\":\"G\",\"tagLine\":\"\"}",
+       {"G", "", "/"}},
+      {"neither", "{\"displayName\":\"\",\"gameName\":\"\",\"tagLine\":\"T\"}", {"", "", "/"}},
+      {"spaces after colons", "{\"displayName\": \"A\", \"summonerLevel\": 3}", {"", "", "/"}},
+      {"escaped quote cuts the name", "{\"displayName\":\"a\\\"b\"}", {"a\\", "", "/"}},
+      {"level as last member", "{\"summonerLevel\":30}", {"", "", "/"}},
+      {"error object",
+       "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404,\"implementationDetails\":{},"
+       "\"message\":\"You are not logged in.\"}",
+       {"", "", "/"}},
+  };
+  for (const auto& c : cases) {
+    const PlayerProfile got = ReadPlayerProfile(c.reply);
+    EXPECT_EQ(got.name, c.expected.name) << c.name;
+    EXPECT_EQ(got.level, c.expected.level) << c.name;
+    EXPECT_EQ(got.experience, c.expected.experience) << c.name;
+  }
+}
+
+TEST(FetchPlayerProfile, ConvertsTheReplyAndWritesTheLabels) {
+  FakeClient client;
+  // UTF-8 on the wire: 蓝色 is E8 93 9D E8 89 B2.
+  client.Reply(
+      "{\"displayName\":\"\",\"gameName\":\"\xE8\x93\x9D\xE8\x89\xB2\",\"summonerLevel\":42,"
+      "\"tagLine\":\"CN1\",\"xpSinceLastLevel\":5,\"xpUntilNextLevel\":1200}");
+  FetchPlayerProfile(client.program, kCredentials);
+  EXPECT_EQ(client.services.texts[Control::标签_名], "蓝色#CN1");
+  EXPECT_EQ(client.services.texts[Control::标签_等级], "42");
+  EXPECT_EQ(client.services.texts[Control::标签_经验], "5/1200");
+  const TextArray& calls = client.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(),
+                      "Open GET https://127.0.0.1:50123/lol-summoner/v1/current-summoner false"),
+            calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(),
+                      "SetRequestHeader [Authorization] [Basic cmlvdDpwYXNzQHc6cmQ=]"),
+            calls.end());
+}
+
+TEST(QueueLobby, BodyAndReferenceAddress) {
+  EXPECT_EQ(BuildQueueLobbyBody("430"), "{\"queueId\":430}");
+  EXPECT_EQ(BuildQueueLobbyBody(" 4a "), "{\"queueId\": 4a }");
+  FakeClient client;
+  OpenQueueReference(client.program);
+  ASSERT_EQ(client.services.openedDocuments.size(), 1u);
+  EXPECT_EQ(TextLeft(client.services.openedDocuments[0], 7), "http://");
+  EXPECT_EQ(TextRight(client.services.openedDocuments[0], 21), "/docs/lol/queues.json");
+  EXPECT_TRUE(client.services.threads.empty());
+  EXPECT_TRUE(client.requests.empty());
+}
+
+TEST(CreateLobbyByQueue, SendsTheTypedIdAndShowsFalseWithoutAnAnswer) {
+  FakeClient client;
+  client.services.texts[Control::编辑框_queueId] = "430";
+  client.Reply("not json");
+  CreateLobbyByQueue(client.program);
+  ASSERT_EQ(client.requests.size(), 1u);
+  EXPECT_EQ(client.Calls().back(), "Send text [{\"queueId\":430}]");
+  EXPECT_EQ(client.services.texts[Control::标签_当前ID], "false");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,37 @@
+// A Program whose game client "runs" with a good lockfile and whose requests go to
+// recording request objects with a scripted reply.
+#pragma once
+
+#include <memory>
+
+#include "client/fakes.h"
+#include "web/recording_request_object.h"
+
+namespace tarnwick {
+
+inline constexpr char kClientPath[] = "C:\\Game\\LeagueClient\\LeagueClient.exe";
+inline constexpr char kLockfilePath[] = "C:\\Game\\LeagueClient\\lockfile";
+
+struct FakeClient : FakeProgram {
+  std::vector<std::shared_ptr<RecordingRequestObject>> requests;
+  Bytes reply;
+
+  FakeClient() {
+    processes.processes = {{7, "LeagueClient.exe", kClientPath}};
+    files.files[kLockfilePath] = "LeagueClient:7:50123:pass@word:https";
+    services.texts[Control::编辑框_路径] = kClientPath;
+    program.createRequestObject = [this] {
+      auto object = std::make_shared<RecordingRequestObject>();
+      object->responseBody = reply;
+      object->status = 200;
+      requests.push_back(object);
+      return object;
+    };
+  }
+
+  void Reply(std::string_view body) { reply = TextToBytes(body); }
+  // The calls of the one request made so far.
+  const TextArray& Calls() const { return requests.at(0)->calls; }
+};
+
+}  // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "json/json_script.h"
@@ -10,13 +11,63 @@
 namespace tarnwick {
 namespace {
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Readies a JSON text for the engine; empty when the text must not reach it. Two faults of
+// the engine's number reader are kept away, outside strings only:
+// - it never returns on an exponent that does not fit 32 bits ("0.4e00669999...9006" hangs
+//   the program): such a number is 0 or infinite anyway, so the text is refused;
+// - it takes "0e1" for a broken octal literal and fails: the zero is written "0.0".
+std::optional<Text> ForEngine(std::string_view json) {
+  constexpr std::size_t kMaxExponentDigits = 9;
+  Text prepared;
+  prepared.reserve(json.size() + 8);
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    // A two-byte character is taken whole: its second byte may look like a backslash.
+    const std::size_t width = static_cast<unsigned char>(c) >= 0x80 ? 2 : 1;
+    if (width == 2 || inString || (c != 'e' && c != 'E')) {
+      if (inString && c == '\\' && i + 1 < json.size()) {
+        prepared.push_back(c);
+        ++i;
+      } else if (c == '"') {
+        inString = !inString;
+      }
+      const std::size_t take = static_cast<unsigned char>(json[i]) >= 0x80 ? 2 : 1;
+      prepared.append(json.substr(i, take));
+      i += take - 1;
+      continue;
+    }
+    const char before = i > 0 ? json[i - 1] : ' ';
+    if (IsDigit(before) || before == '.') {
+      const bool loneZero =
+          before == '0' && (i < 2 || (!IsDigit(json[i - 2]) && json[i - 2] != '.'));
+      if (loneZero) prepared.append(".0");
+      std::size_t end = i + 1;
+      if (end < json.size() && (json[end] == '+' || json[end] == '-')) ++end;
+      while (end < json.size() && json[end] == '0') ++end;
+      const std::size_t first = end;
+      while (end < json.size() && IsDigit(json[end])) ++end;
+      if (end - first > kMaxExponentDigits) return std::nullopt;
+    }
+    prepared.push_back(c);
+  }
+  return prepared;
+}
+
 // A value crosses into the script as data only: a string literal, parsed as JSON when
 // `asJson` is set. Splicing it into the script text would let a value holding a quote, or
 // a reply that is a script expression, run as code; JSON.parse of an invalid text throws,
-// so the assignment around it changes nothing.
-Text ValueExpression(std::string_view value, bool asJson) {
+// so the assignment around it changes nothing. Empty when the value must not reach the
+// engine at all.
+std::optional<Text> ValueExpression(std::string_view value, bool asJson) {
   if (!asJson) return ScriptStringLiteral(value);
-  return ConcatText("JSON.parse(", ScriptStringLiteral(value), ")");
+  const std::optional<Text> json = ForEngine(value);
+  if (!json) return std::nullopt;
+  return ConcatText("JSON.parse(", ScriptStringLiteral(*json), ")");
 }
 
 int TruncateToInteger(double value) {
@@ -101,7 +152,9 @@ bool JsonDocument::Parse(std::string_view text) {
   }
   if (!engine) return false;
   Run(ConcatText("var ", variableName, "=null"));
-  engine->AddCode(ConcatText("var ", variableName, "=", ValueExpression(text, true)));
+  const std::optional<Text> value = ValueExpression(text, true);
+  if (!value) return false;
+  engine->AddCode(ConcatText("var ", variableName, "=", *value));
   return RunTruth(ConcatText("null !=", variableName));
 }
 
@@ -111,11 +164,11 @@ Text JsonDocument::ToJsonText() {
 
 void JsonDocument::SetMember(std::string_view name, std::string_view value, bool asJson) {
   if (asJson && value.empty()) value = "{}";
-  Run(ConcatText(variableName, ".", name, "=", ValueExpression(value, asJson)));
+  Assign(ConcatText(variableName, ".", name), value, asJson);
 }
 
 void JsonDocument::SetMemberJson(std::string_view name, std::string_view json) {
-  Run(ConcatText(variableName, ".", name, "=", ValueExpression(json, true)));
+  Assign(ConcatText(variableName, ".", name), json, true);
 }
 
 void JsonDocument::SetMemberNumber(std::string_view name, double number) {
@@ -149,11 +202,13 @@ int JsonDocument::Count(std::string_view path) {
 
 void JsonDocument::AppendToArray(std::string_view value, std::string_view path, bool asJson) {
   const Text target = PlainOptionalPath(path);
+  const std::optional<Text> item = ValueExpression(value, asJson);
+  if (!item) return;
   // The value is an argument, evaluated before the body: an invalid JSON value leaves the
   // target as it was instead of replacing it by an empty array first.
   Run(ConcatText("(function(v){if (Object.prototype.toString.call(", target,
                  ") != '[object Array]') { ", target, "=new Array();} ", target, ".push(v)})(",
-                 ValueExpression(value, asJson), ")"));
+                 *item, ")"));
 }
 
 JsonDocument JsonDocument::GetItemDocument(int index, std::string_view path) {
@@ -169,7 +224,7 @@ Text JsonDocument::GetItem(int index, std::string_view path, bool asJson) {
 }
 
 void JsonDocument::SetItem(int index, std::string_view value, bool asJson) {
-  Run(ConcatText(variableName, "[", NumberToText(index), "]=", ValueExpression(value, asJson)));
+  Assign(ConcatText(variableName, "[", NumberToText(index), "]"), value, asJson);
 }
 
 void JsonDocument::RemoveItem(int index) {
@@ -196,7 +251,7 @@ void JsonDocument::Reset(int kind) {
 }
 
 void JsonDocument::SetRoot(std::string_view value, bool asJson) {
-  RunTruth(ConcatText(variableName, "=", ValueExpression(value, asJson)));
+  Assign(variableName, value, asJson);
 }
 
 bool JsonDocument::HasMember(std::string_view name) {
@@ -239,6 +294,11 @@ Text JsonDocument::OptionalMemberPath(std::string_view path) const {
 
 Text JsonDocument::PlainOptionalPath(std::string_view path) const {
   return path.empty() ? variableName : ConcatText(variableName, ".", path);
+}
+
+void JsonDocument::Assign(std::string_view target, std::string_view value, bool asJson) {
+  if (const std::optional<Text> expression = ValueExpression(value, asJson))
+    Run(ConcatText(target, "=", *expression));
 }
 
 bool JsonDocument::Run(std::string_view script) {

@@ -68,6 +68,7 @@ class JsonDocument {
   Text MemberPath(std::string_view path) const;
   Text OptionalMemberPath(std::string_view path) const;
   Text PlainOptionalPath(std::string_view path) const;
+  void Assign(std::string_view target, std::string_view value, bool asJson);
   bool Run(std::string_view script);
   Text RunText(std::string_view script);
   double RunNumber(std::string_view script);

@@ -54,6 +54,14 @@ TEST_F(JsonDocumentEngineTest, ParseAcceptsJsonTextsOnly) {
       {"1+1", false, nullptr},
       {"new Array(3)", false, nullptr},
       {"function(){}", false, nullptr},
+      // The engine hangs on an exponent beyond 32 bits; such texts are refused.
+      {"[1e999999999,-2E-000000000999999999]", true, "[null,0]"},
+      {"[1e9999999999]", false, nullptr},
+      {"[0.4e-00669999999999999999999]", false, nullptr},
+      {"[\"1e9999999999\",\"\x95\x5C\",1e0]", true, "[\"1e9999999999\",\"\x95\x5C\",1]"},
+      {"[\"\x95\x5C\",1e9999999999]", false, nullptr},
+      // The engine fails on "0e1", a valid JSON number.
+      {"[0e1,-0E+2,10e1,0.0e1]", true, "[0,0,100,0]"},
   };
   for (const Case& c : cases) {
     JsonDocument document;

@@ -1,0 +1,273 @@
+// Times the tool against the simulated client, beside floors measured in the same run:
+//   app_timing Tarnwick.exe bare_window.exe lockfile [runs]
+// - process start to a visible window, beside a program that only opens a window;
+// - start to a filled-in profile;
+// - a click on the practice-lobby button to its label, first click and later clicks, beside
+//   the same HTTPS request made here with plain WinHTTP (new session each time, as the tool);
+// - the tool's peak working set and the size of its executable.
+#include <windows.h>
+// after windows.h
+#include <psapi.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/unique_handle_win32.h"
+#include "base/unique_resource.h"
+
+namespace {
+
+using tarnwick::UniqueHandle;
+
+struct WinHttpTraits {
+  using Handle = HINTERNET;
+  static Handle Empty() { return nullptr; }
+  static bool IsEmpty(Handle h) { return h == nullptr; }
+  static void Close(Handle h) { WinHttpCloseHandle(h); }
+};
+using UniqueInternet = tarnwick::UniqueResource<WinHttpTraits>;
+
+constexpr int kPathBox = 1002;
+constexpr int kLevelLabel = 1008;
+constexpr int kStatusLabel = 1018;
+constexpr int kPracticeButton = 1022;
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Started {
+  UniqueHandle process;
+  DWORD processId = 0;
+};
+
+Started Start(const std::wstring& exe) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::wstring command = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info))
+    return {};
+  CloseHandle(info.hThread);
+  return {UniqueHandle(info.hProcess), info.dwProcessId};
+}
+
+struct Search {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleTopWindow(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64]{};
+  GetClassNameW(window, name, 64);
+  // Message boxes (#32770) do not count as the program's window.
+  if (owner == search.processId && IsWindowVisible(window) && lstrcmpW(name, L"#32770") != 0) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleTopWindow(DWORD processId) {
+  Search search{processId, nullptr};
+  EnumWindows(FindVisibleTopWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+template <typename Condition>
+bool PollUntil(Condition condition, double timeoutMs) {
+  const double end = Now() + timeoutMs;
+  while (Now() < end) {
+    if (condition()) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+std::wstring ControlText(HWND window, int id) {
+  wchar_t buffer[512]{};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(GetDlgItem(window, id), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer),
+                      SMTO_BLOCK, 5000, &copied);
+  return buffer;
+}
+
+void Close(Started& started) {
+  if (HWND window = VisibleTopWindow(started.processId)) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(started.process.get(), 3000) != WAIT_OBJECT_0)
+    TerminateProcess(started.process.get(), 1);
+}
+
+// Milliseconds from CreateProcess to a visible top-level window of the new process.
+double TimeToWindow(const std::wstring& exe) {
+  const double begin = Now();
+  Started started = Start(exe);
+  if (!started.process) return -1;
+  double shown = -1;
+  if (PollUntil([&] { return VisibleTopWindow(started.processId) != nullptr; }, 10000))
+    shown = Now() - begin;
+  Close(started);
+  return shown;
+}
+
+struct ClientApi {
+  std::wstring port;
+  std::wstring password;
+};
+
+ClientApi ReadLockfile(const std::wstring& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  char buffer[256]{};
+  DWORD read = 0;
+  if (file) ReadFile(file.get(), buffer, sizeof buffer - 1, &read, nullptr);
+  std::vector<std::wstring> members(1);
+  for (DWORD i = 0; i < read; ++i) {
+    if (buffer[i] == ':') {
+      members.emplace_back();
+    } else {
+      members.back() += static_cast<wchar_t>(buffer[i]);
+    }
+  }
+  if (members.size() < 5) return {};
+  return {members[2], members[3]};
+}
+
+std::wstring Base64(const std::string& bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::wstring out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0) |
+                       (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+// One POST of a practice-lobby body, the way the tool sends it: a new session, a new
+// connection, certificate errors ignored. Milliseconds, or -1 on failure.
+double PlainWinHttpPost(const ClientApi& api) {
+  const double begin = Now();
+  UniqueInternet session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, 0));
+  UniqueInternet connection(
+      session ? WinHttpConnect(session.get(), L"127.0.0.1",
+                               static_cast<INTERNET_PORT>(_wtoi(api.port.c_str())), 0)
+              : nullptr);
+  UniqueInternet request(connection
+                             ? WinHttpOpenRequest(connection.get(), L"POST", L"/lol-lobby/v2/lobby",
+                                                  nullptr, WINHTTP_NO_REFERER,
+                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE)
+                             : nullptr);
+  if (!request) return -1;
+  DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE |
+                SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+  std::string credentials = "riot:";
+  for (wchar_t c : api.password) credentials += static_cast<char>(c);
+  const std::wstring headers =
+      L"Content-Type: application/json\r\nAuthorization: Basic " + Base64(credentials);
+  std::string body =
+      "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+      "\"mapId\":11,\"teamSize\":5},\"lobbyName\":\"bench\"},\"isCustom\":true}";
+  if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                          body.data(), static_cast<DWORD>(body.size()),
+                          static_cast<DWORD>(body.size()), 0) ||
+      !WinHttpReceiveResponse(request.get(), nullptr))
+    return -1;
+  char buffer[4096];
+  for (DWORD read = 0; WinHttpReadData(request.get(), buffer, sizeof buffer, &read) && read > 0;) {
+  }
+  return Now() - begin;
+}
+
+void Row(const char* what, double tool, double floor, const char* floorName) {
+  std::printf("%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx\n", what, tool, floorName, floor,
+              floor > 0 ? tool / floor : 0.0);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: app_timing Tarnwick.exe bare_window.exe lockfile [runs]\n");
+    return 2;
+  }
+  const std::wstring tool = argv[1], bare = argv[2], lockfile = argv[3];
+  const int runs = argc > 4 ? std::max(3, _wtoi(argv[4])) : 15;
+
+  std::vector<double> toolShown, bareShown;
+  for (int i = 0; i < runs; ++i) {
+    bareShown.push_back(TimeToWindow(bare));
+    toolShown.push_back(TimeToWindow(tool));
+  }
+
+  // One long-lived tool process for the profile and the clicks.
+  const double begin = Now();
+  Started started = Start(tool);
+  HWND window = nullptr;
+  PollUntil([&] { return (window = VisibleTopWindow(started.processId)) != nullptr; }, 10000);
+  double profileMs = -1;
+  if (window && PollUntil([&] { return ControlText(window, kLevelLabel) != L"0000"; }, 20000))
+    profileMs = Now() - begin;
+
+  std::vector<double> clicks;
+  for (int i = 0; window && i < runs + 1; ++i) {
+    SendMessageTimeoutW(GetDlgItem(window, kStatusLabel), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000, nullptr);
+    const double click = Now();
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(kPracticeButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, kPracticeButton)));
+    if (!PollUntil([&] { return !ControlText(window, kStatusLabel).empty(); }, 20000)) break;
+    clicks.push_back(Now() - click);
+  }
+
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(started.process.get(), &memory, sizeof memory);
+  Close(started);
+
+  const ClientApi api = ReadLockfile(lockfile);
+  std::vector<double> plain;
+  for (int i = 0; i < runs + 1; ++i) plain.push_back(PlainWinHttpPost(api));
+
+  std::printf("%d runs, medians\n", runs);
+  Row("start to visible window", Median(toolShown), Median(bareShown), "bare window program");
+  if (!clicks.empty() && !plain.empty()) {
+    Row("practice lobby click to label, first", clicks.front(), plain.front(),
+        "plain WinHTTP, first");
+    Row("practice lobby click to label, later",
+        Median(std::vector<double>(clicks.begin() + 1, clicks.end())),
+        Median(std::vector<double>(plain.begin() + 1, plain.end())), "plain WinHTTP, later");
+  }
+  std::printf("%-44s %9.1f ms\n", "start to filled-in profile", profileMs);
+  std::printf("%-44s %9.1f MB\n", "peak working set",
+              static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0));
+  return 0;
+}

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ui_driver_win32.h"
 #include "client/stand_in_win32.h"
 
 namespace tarnwick {
 namespace {
 
-constexpr wchar_t kMessageCaption[] = L"\u4FE1\u606F\uFF1A";  // 信息：
 constexpr wchar_t kNotRunning[] = L"游戏未运行";
 constexpr wchar_t kLockfileError[] = L"lockfile文件读取错误";
 constexpr wchar_t kWrongFile[] = L"请选择正确的文件";
@@ -53,135 +53,6 @@ const ExpectedControl kTable[] = {
     {1022, L"Button", L"创建多人训练营", 264, 80, 96, 24},
 };
 constexpr int kPathBox = 1002, kLocateButton = 1003, kChooseButton = 1004, kInitButton = 1011;
-
-std::wstring WindowText(HWND window) {
-  wchar_t buffer[1024]{};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
-                      &copied);
-  return buffer;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64]{};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
-struct WindowSearch {
-  DWORD processId;
-  const wchar_t* windowClass;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectTopWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<WindowSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search.processId && IsWindowVisible(window) &&
-      lstrcmpiW(ClassOf(window).c_str(), search.windowClass) == 0)
-    search.found.push_back(window);
-  return TRUE;
-}
-
-BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
-  reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
-  return TRUE;
-}
-
-// Top-level visible windows of `processId` with class `windowClass`.
-std::vector<HWND> TopWindows(DWORD processId, const wchar_t* windowClass) {
-  WindowSearch search{processId, windowClass, {}};
-  EnumWindows(CollectTopWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-std::vector<HWND> Children(HWND parent) {
-  std::vector<HWND> children;
-  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
-  return children;
-}
-
-template <typename Find>
-auto WaitFor(Find find, DWORD milliseconds) -> decltype(find()) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  for (;;) {
-    if (auto found = find()) return found;
-    if (GetTickCount64() >= end) return {};
-    Sleep(50);
-  }
-}
-
-struct MessageBoxSeen {
-  HWND box = nullptr;
-  std::wstring text;
-  bool hasIcon = false;
-};
-
-class App {
- public:
-  void Start() {
-    process_ = RunningProcess::Start(WindowsPathFromEnvironment(L"TARNWICK_EXE"));
-    ASSERT_NE(process_.processId(), 0u) << "Tarnwick.exe did not start";
-    window_ = WaitFor(
-        [&]() -> HWND {
-          for (HWND w : TopWindows(process_.processId(), L"TarnwickMainWindow")) return w;
-          return nullptr;
-        },
-        30000);
-    ASSERT_NE(window_, nullptr) << "no main window";
-  }
-  HWND window() const { return window_; }
-  HWND Control(int id) const { return GetDlgItem(window_, id); }
-  std::wstring Text(int id) const { return WindowText(Control(id)); }
-  void Click(int id) const {
-    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(Control(id)));
-  }
-  HWND FindDialog(const wchar_t* caption, bool equal, DWORD milliseconds) const {
-    return WaitFor(
-        [&]() -> HWND {
-          for (HWND w : TopWindows(process_.processId(), L"#32770"))
-            if ((WindowText(w) == caption) == equal) return w;
-          return nullptr;
-        },
-        milliseconds);
-  }
-  // The next message box, answered with OK; an empty result when none comes in time.
-  MessageBoxSeen AnswerMessage(DWORD milliseconds = 10000) const {
-    MessageBoxSeen seen;
-    seen.box = FindDialog(kMessageCaption, true, milliseconds);
-    if (!seen.box) return seen;
-    Sleep(200);  // let it finish its layout
-    for (HWND child : Children(seen.box)) {
-      if (lstrcmpiW(ClassOf(child).c_str(), L"Static") != 0 || !IsWindowVisible(child)) continue;
-      const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-      if ((style & SS_TYPEMASK) == SS_ICON) {
-        seen.hasIcon = seen.hasIcon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
-      } else if (const std::wstring text = WindowText(child); !text.empty()) {
-        seen.text = text;
-      }
-    }
-    PostMessageW(seen.box, WM_COMMAND, IDOK, 0);
-    WaitFor([&] { return !IsWindow(seen.box); }, 5000);
-    return seen;
-  }
-  bool NoMessageWithin(DWORD milliseconds) const {
-    return FindDialog(kMessageCaption, true, milliseconds) == nullptr;
-  }
-  // Closes the window as the user does; gives the exit code.
-  DWORD Close() {
-    PostMessageW(window_, WM_CLOSE, 0, 0);
-    DWORD code = 0xDEAD;
-    if (WaitForSingleObject(process_.handle(), 10000) == WAIT_OBJECT_0)
-      GetExitCodeProcess(process_.handle(), &code);
-    return code;
-  }
-
- private:
-  RunningProcess process_;
-  HWND window_ = nullptr;
-};
 
 void WriteTextFile(const std::wstring& path, const char* content) {
   HANDLE file =

@@ -1,0 +1,634 @@
+// A simulated game client for the end-to-end tests and scripts/run:
+//
+//   sim_client --dir DIR --client EXE [--wine-run SCRIPT] [SETTING...]
+//
+// It copies EXE (a Windows program that prints its process ID and lives until its standard
+// input closes) to DIR/英雄联盟/LeagueClient/LeagueClient.exe, starts it under Wine through
+// SCRIPT, writes the client's lockfile beside it ("LeagueClient:PID:PORT:PASSWORD:https") and
+// serves the client's local API over HTTPS on 127.0.0.1 with a self-signed certificate.
+//
+// SETTINGs, given as --NAME=VALUE at start or as NAME=VALUE lines of the control file:
+//   signed-in=1|0        0: the player record answers the client's 404 error object
+//   display-name=TEXT    the record's displayName (UTF-8); empty by default, as most are now
+//   can-start=true|false|null   canStartActivity of every lobby made
+//   delay-ms=N           every API reply waits N milliseconds
+//   drop=1|0             1: every API connection is closed without a reply
+// Commands of the control file only:
+//   reset                all settings back to their defaults
+//   restart              the client starts again: new process, port and password
+//   gone                 the client ends: process, server and lockfile go away
+//   id=N                 written to DIR/ack once the file's lines have been applied
+//
+// The control file is DIR/control; write it elsewhere and rename it into place. Every API
+// request is appended to DIR/requests.log as "request METHOD TARGET", "header LINE" lines,
+// "body HEX" and "end"; the last lobby made is in DIR/lobby.json.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "mini_json.h"
+
+namespace tarnwick::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+
+// Literals that go out on the wire are UTF-8 whatever the compiler's execution character set.
+std::string Utf8(std::u8string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+template <auto Free>
+struct Deleter {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(p);
+  }
+};
+using SslContext = std::unique_ptr<SSL_CTX, Deleter<SSL_CTX_free>>;
+using Ssl = std::unique_ptr<SSL, Deleter<SSL_free>>;
+using Key = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
+using Certificate = std::unique_ptr<X509, Deleter<X509_free>>;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
+  }
+
+ private:
+  int fd_;
+};
+
+// --- Settings and the client's replies -------------------------------------------------
+
+struct Settings {
+  bool signedIn = true;
+  std::string displayName;
+  std::string canStart = "true";
+  int delayMs = 0;
+  bool drop = false;
+};
+
+// Applies one NAME=VALUE; false for an unknown name.
+bool Apply(Settings& settings, std::string_view name, std::string_view value) {
+  if (name == "signed-in") {
+    settings.signedIn = value != "0";
+  } else if (name == "display-name") {
+    settings.displayName = value;
+  } else if (name == "can-start") {
+    settings.canStart = value == "false" || value == "null" ? std::string(value) : "true";
+  } else if (name == "delay-ms") {
+    settings.delayMs = std::atoi(std::string(value).c_str());
+  } else if (name == "drop") {
+    settings.drop = value == "1";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string ErrorObject(int status, std::string_view message) {
+  return "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":" + std::to_string(status) +
+         ",\"implementationDetails\":{},\"message\":" + json::Quote(message) + "}";
+}
+
+// Compact, members in the order the client writes them.
+std::string PlayerRecord(const Settings& settings) {
+  return "{\"accountId\":2897413365,\"displayName\":" + json::Quote(settings.displayName) +
+         ",\"gameName\":" + json::Quote(Utf8(u8"暮光之城的守望者")) +
+         ",\"internalName\":" + json::Quote(Utf8(u8"暮光之城的守望者")) +
+         ",\"nameChangeFlag\":false,\"percentCompleteForNextLevel\":29,\"privacy\":\"PUBLIC\","
+         "\"profileIconId\":4568,\"puuid\":\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\","
+         "\"rerollPoints\":{\"currentPoints\":250,\"maxRolls\":2,\"numberOfRolls\":1,"
+         "\"pointsCostToRoll\":250,\"pointsToReroll\":0},\"summonerId\":4013862247,"
+         "\"summonerLevel\":187,\"tagLine\":\"60123\",\"unnamed\":false,"
+         "\"xpSinceLastLevel\":1254,\"xpUntilNextLevel\":2976}";
+}
+
+struct Reply {
+  int status = 200;
+  std::string body;
+};
+
+std::string Lobby(const json::Value& request, const Settings& settings) {
+  const json::Value* custom = request.Member("customGameLobby");
+  const json::Value* configuration = custom ? custom->Member("configuration") : nullptr;
+  const json::Value* name = custom ? custom->Member("lobbyName") : nullptr;
+  const json::Value* teamSize = configuration ? configuration->Member("teamSize") : nullptr;
+  const json::Value* queueId = request.Member("queueId");
+  const bool practice = custom != nullptr;
+  const std::string queue = practice ? "-1" : (queueId ? queueId->text : "0");
+  const std::string size = teamSize ? teamSize->text : "5";
+  const std::string lobbyName = name && name->kind == json::Kind::kString ? name->text : "";
+  return "{\"canStartActivity\":" + settings.canStart +
+         ",\"chatRoomId\":\"c1~3f8a2b6e4d1c4f0a9b7e5d3c2a1f0e9d\",\"gameConfig\":{"
+         "\"allowablePremadeSizes\":[1,2,3,4,5],\"customLobbyName\":" +
+         json::Quote(lobbyName) + ",\"customTeamSize\":" + size +
+         ",\"gameMode\":" + (practice ? "\"PRACTICETOOL\"" : "\"CLASSIC\"") +
+         ",\"isCustom\":" + (practice ? "true" : "false") +
+         ",\"isLobbyFull\":false,\"mapId\":11,\"maxLobbySize\":" + (practice ? "10" : "5") +
+         ",\"queueId\":" + queue +
+         "},\"invitations\":[],\"localMember\":{\"isLeader\":true,\"puuid\":"
+         "\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\",\"summonerId\":4013862247},"
+         "\"partyId\":\"0f5e2d7c-9a41-4b3e-8c6d-1e2f3a4b5c6d\",\"partyType\":\"open\"}";
+}
+
+// --- HTTP over TLS ---------------------------------------------------------------------
+
+struct Request {
+  std::string method;
+  std::string target;
+  std::vector<std::string> headers;
+  std::string body;
+};
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::optional<std::string> HeaderValue(const Request& request, std::string_view name) {
+  for (const std::string& line : request.headers) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || Lower(line.substr(0, colon)) != Lower(name)) continue;
+    std::size_t start = colon + 1;
+    while (start < line.size() && line[start] == ' ') ++start;
+    return line.substr(start);
+  }
+  return std::nullopt;
+}
+
+class TlsStream {
+ public:
+  TlsStream(Fd socket, SSL_CTX* tls) : socket_(std::move(socket)), ssl_(SSL_new(tls)) {
+    SSL_set_fd(ssl_.get(), socket_.get());
+    ok_ = SSL_accept(ssl_.get()) == 1;
+  }
+  bool ok() const { return ok_; }
+  long Read(char* buffer, std::size_t size) {
+    return SSL_read(ssl_.get(), buffer, static_cast<int>(size));
+  }
+  bool Write(std::string_view data) {
+    while (!data.empty()) {
+      const int sent = SSL_write(ssl_.get(), data.data(), static_cast<int>(data.size()));
+      if (sent <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+  }
+
+  // The next request of the connection; nothing at its end or on a malformed one.
+  std::optional<Request> ReadRequest() {
+    char buffer[16384];
+    std::size_t headEnd;
+    while ((headEnd = pending_.find("\r\n\r\n")) == std::string::npos) {
+      if (pending_.size() > kMaxHeadBytes) return std::nullopt;
+      const long got = Read(buffer, sizeof buffer);
+      if (got <= 0) return std::nullopt;
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    Request request;
+    const std::string_view head(pending_.data(), headEnd);
+    const std::size_t lineEnd = head.find("\r\n");
+    const std::string_view requestLine = head.substr(0, lineEnd);
+    const std::size_t space1 = requestLine.find(' ');
+    const std::size_t space2 = requestLine.rfind(' ');
+    if (space1 == std::string_view::npos || space2 <= space1) return std::nullopt;
+    request.method = requestLine.substr(0, space1);
+    request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
+    for (std::size_t at = lineEnd; at != std::string_view::npos && at < head.size();) {
+      const std::size_t next = head.find("\r\n", at + 2);
+      request.headers.emplace_back(head.substr(
+          at + 2, next == std::string_view::npos ? std::string_view::npos : next - at - 2));
+      at = next;
+    }
+    std::size_t length = 0;
+    if (const auto value = HeaderValue(request, "Content-Length")) {
+      length = std::strtoul(value->c_str(), nullptr, 10);
+      if (length > kMaxBodyBytes) return std::nullopt;
+    }
+    pending_.erase(0, headEnd + 4);
+    while (pending_.size() < length) {
+      const long got = Read(buffer, sizeof buffer);
+      if (got <= 0) return std::nullopt;
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    request.body = pending_.substr(0, length);
+    pending_.erase(0, length);
+    return request;
+  }
+
+ private:
+  Fd socket_;
+  Ssl ssl_;
+  bool ok_ = false;
+  std::string pending_;
+};
+
+const char* Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 404:
+      return "Not Found";
+    default:
+      return "Status";
+  }
+}
+
+std::string Response(const Reply& reply, bool keepAlive) {
+  std::string out =
+      "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
+      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.body.size()) +
+      (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+  return out + reply.body;
+}
+
+std::string EncodeBase64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                     reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+// Self-signed for 127.0.0.1, as the client's own certificate is: no client trusts it.
+SslContext MakeTlsContext() {
+  Key key(EVP_RSA_gen(2048));
+  Certificate certificate(X509_new());
+  X509_set_version(certificate.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 365L * 24 * 3600);
+  X509_set_pubkey(certificate.get(), key.get());
+  X509_NAME* name = X509_get_subject_name(certificate.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(certificate.get(), name);
+  X509_sign(certificate.get(), key.get(), EVP_sha256());
+  SslContext context(SSL_CTX_new(TLS_server_method()));
+  if (!context || SSL_CTX_use_certificate(context.get(), certificate.get()) != 1 ||
+      SSL_CTX_use_PrivateKey(context.get(), key.get()) != 1) {
+    ERR_print_errors_fp(stderr);
+    std::exit(1);
+  }
+  return context;
+}
+
+Fd Listen(int& port) {
+  Fd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(socket.get(), 64) != 0 ||
+      getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::perror("listen");
+    std::exit(1);
+  }
+  port = ntohs(address.sin_port);
+  return socket;
+}
+
+std::string NewPassword() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+  std::string password;
+  for (int i = 0; i < 22; ++i) password += kAlphabet[pick(random)];
+  return password;
+}
+
+void WriteFileAtomically(const fs::path& path, std::string_view content) {
+  const fs::path temporary = path.string() + ".tmp";
+  std::ofstream(temporary, std::ios::binary) << content;
+  fs::rename(temporary, path);
+}
+
+// --- The simulated client --------------------------------------------------------------
+
+class Simulator {
+ public:
+  Simulator(fs::path dir, fs::path clientExe, std::string wineRun, Settings settings)
+      : dir_(std::move(dir)),
+        clientDir_(dir_ / std::u8string(u8"英雄联盟") / "LeagueClient"),
+        clientExe_(std::move(clientExe)),
+        wineRun_(std::move(wineRun)),
+        defaults_(settings),
+        settings_(std::move(settings)),
+        tls_(MakeTlsContext()) {}
+
+  // Starts the client process and the server; false when the process does not start.
+  bool Start() {
+    fs::create_directories(clientDir_);
+    fs::copy_file(clientExe_, clientDir_ / "LeagueClient.exe",
+                  fs::copy_options::overwrite_existing);
+    std::string pid;
+    if (!StartProcess(pid)) return false;
+    int port = 0;
+    Fd listener = Listen(port);
+    {
+      const std::lock_guard lock(mutex_);
+      password_ = NewPassword();
+      listener_ = listener.get();
+    }
+    server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener));
+    WriteFileAtomically(
+        clientDir_ / "lockfile",
+        "LeagueClient:" + pid + ":" + std::to_string(port) + ":" + password_ + ":https");
+    std::printf("client %s port %d\n", pid.c_str(), port);
+    std::fflush(stdout);
+    return true;
+  }
+
+  // The client ends as it does when the player quits it.
+  void Stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
+      listener_ = -1;
+    }
+    if (server_.joinable()) server_.join();
+    StopProcess();
+    std::error_code ignored;
+    fs::remove(clientDir_ / "lockfile", ignored);
+  }
+
+  // Applies the control file when there is one; false once it asks to stop for good.
+  void PollControl() {
+    const fs::path control = dir_ / "control";
+    std::ifstream in(control, std::ios::binary);
+    if (!in) return;
+    std::string line, id;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+    in.close();
+    fs::remove(control);
+    for (const std::string& entry : lines) {
+      const std::size_t equals = entry.find('=');
+      const std::string name = entry.substr(0, equals);
+      const std::string value = equals == std::string::npos ? "" : entry.substr(equals + 1);
+      if (name == "id") {
+        id = value;
+      } else if (name == "reset") {
+        const std::lock_guard lock(mutex_);
+        settings_ = defaults_;
+      } else if (name == "restart") {
+        Stop();
+        if (!Start()) std::fprintf(stderr, "the client did not start again\n");
+      } else if (name == "gone") {
+        Stop();
+      } else {
+        const std::lock_guard lock(mutex_);
+        if (!Apply(settings_, name, value)) std::fprintf(stderr, "unknown: %s\n", entry.c_str());
+      }
+    }
+    if (!id.empty()) WriteFileAtomically(dir_ / "ack", id);
+  }
+
+  // The client process has ended without being asked to.
+  bool ProcessLost() {
+    if (processId_ <= 0) return false;
+    int status = 0;
+    if (waitpid(processId_, &status, WNOHANG) != processId_) return false;
+    processId_ = -1;
+    return true;
+  }
+
+ private:
+  // Starts the client under Wine and reads the Windows process ID it prints.
+  bool StartProcess(std::string& pid) {
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return false;
+    const std::string exe = (clientDir_ / "LeagueClient.exe").string();
+    processId_ = fork();
+    if (processId_ == 0) {
+      dup2(input[0], 0);
+      dup2(output[1], 1);
+      execl(wineRun_.c_str(), wineRun_.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    processInput_ = Fd(input[1]);
+    Fd reader(output[0]);
+    if (processId_ < 0) return false;
+    // The first start in a new Wine prefix creates the prefix first.
+    pollfd wait{reader.get(), POLLIN, 0};
+    char buffer[64];
+    while (pid.find('\n') == std::string::npos && poll(&wait, 1, 120000) == 1) {
+      const ssize_t got = read(reader.get(), buffer, sizeof buffer);
+      if (got <= 0) break;
+      pid.append(buffer, static_cast<std::size_t>(got));
+    }
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r')) pid.pop_back();
+    if (pid.empty()) StopProcess();
+    return !pid.empty();
+  }
+
+  void StopProcess() {
+    processInput_.Reset();  // the client ends when its input closes
+    if (processId_ <= 0) return;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(processId_, nullptr, WNOHANG) == processId_) {
+        processId_ = -1;
+        return;
+      }
+      usleep(20000);
+    }
+    kill(processId_, SIGKILL);
+    waitpid(processId_, nullptr, 0);
+    processId_ = -1;
+  }
+
+  void AcceptLoop(Fd listener) {
+    for (;;) {
+      Fd connection(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (connection.get() < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;  // shut down
+      }
+      std::thread(&Simulator::Serve, this, std::move(connection)).detach();
+    }
+  }
+
+  void Serve(Fd connection) {
+    TlsStream stream(std::move(connection), tls_.get());
+    if (!stream.ok()) return;
+    while (const std::optional<Request> request = stream.ReadRequest()) {
+      Log(*request);
+      Settings settings;
+      std::string password;
+      {
+        const std::lock_guard lock(mutex_);
+        settings = settings_;
+        password = password_;
+      }
+      if (settings.delayMs > 0) usleep(static_cast<useconds_t>(settings.delayMs) * 1000);
+      if (settings.drop) return;
+      const Reply reply = Answer(*request, settings, password);
+      const auto connectionHeader = HeaderValue(*request, "Connection");
+      const bool keepAlive = !connectionHeader || Lower(*connectionHeader) != "close";
+      if (!stream.Write(Response(reply, keepAlive)) || !keepAlive) return;
+    }
+  }
+
+  Reply Answer(const Request& request, const Settings& settings, const std::string& password) {
+    if (HeaderValue(request, "Authorization") != "Basic " + EncodeBase64("riot:" + password))
+      return {401, ErrorObject(401, "Invalid credentials")};
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    if (path == "/lol-summoner/v1/current-summoner" && request.method == "GET") {
+      if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
+      return {200, PlayerRecord(settings)};
+    }
+    if (path == "/lol-lobby/v2/lobby" && request.method == "POST") {
+      const std::optional<json::Value> body = json::Parse(request.body);
+      if (!body || body->kind != json::Kind::kObject)
+        return {400, ErrorObject(400, "Unable to parse the request body.")};
+      if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
+      std::string lobby = Lobby(*body, settings);
+      WriteFileAtomically(dir_ / "lobby.json", lobby);
+      return {200, std::move(lobby)};
+    }
+    return {404, ErrorObject(404, "Invalid URI format")};
+  }
+
+  void Log(const Request& request) {
+    std::string record = "request " + request.method + " " + request.target + "\n";
+    for (const std::string& line : request.headers) record += "header " + line + "\n";
+    record += "body ";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const unsigned char c : request.body) {
+      record += kHex[c >> 4];
+      record += kHex[c & 15];
+    }
+    record += "\nend\n";
+    const std::lock_guard lock(logMutex_);
+    std::ofstream(dir_ / "requests.log", std::ios::app | std::ios::binary) << record << std::flush;
+  }
+
+  const fs::path dir_;
+  const fs::path clientDir_;
+  const fs::path clientExe_;
+  const std::string wineRun_;
+  const Settings defaults_;
+  std::mutex mutex_;  // guards settings_, password_ and listener_
+  Settings settings_;
+  std::string password_;
+  int listener_ = -1;
+  std::mutex logMutex_;
+  SslContext tls_;
+  std::thread server_;
+  pid_t processId_ = -1;
+  Fd processInput_;
+};
+
+std::atomic<bool> stopRequested{false};
+
+void OnSignal(int) {
+  stopRequested = true;
+}
+
+int Main(int argc, char** argv) {
+  fs::path dir, client;
+  std::string wineRun =
+      fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "wine-run";
+  Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (argument == "--client" && i + 1 < argc) {
+      client = argv[++i];
+    } else if (argument == "--wine-run" && i + 1 < argc) {
+      wineRun = argv[++i];
+    } else if (const std::size_t equals = argument.find('=');
+               argument.starts_with("--") && equals != std::string_view::npos &&
+               Apply(settings, argument.substr(2, equals - 2), argument.substr(equals + 1))) {
+    } else {
+      std::fprintf(stderr, "usage: %s --dir DIR --client EXE [--wine-run SCRIPT] [--NAME=VALUE]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  if (dir.empty() || client.empty()) return Main(1, argv);
+  signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  fs::create_directories(dir);
+  for (const char* stale : {"control", "ack", "requests.log", "lobby.json"})
+    fs::remove(dir / stale);
+
+  Simulator simulator(dir, client, wineRun, settings);
+  if (!simulator.Start()) {
+    std::fprintf(stderr, "the client process did not start: %s\n", client.c_str());
+    return 1;
+  }
+  while (!stopRequested) {
+    simulator.PollControl();
+    // The stand-in may end on its own (a crash, wineserver killed); the client comes back.
+    if (simulator.ProcessLost()) {
+      simulator.Stop();
+      simulator.Start();
+    }
+    usleep(30000);
+  }
+  simulator.Stop();
+  return 0;
+}
+
+}  // namespace
+}  // namespace tarnwick::sim
+
+int main(int argc, char** argv) {
+  return tarnwick::sim::Main(argc, argv);
+}

@@ -275,18 +275,20 @@ TEST_F(EndToEnd, PracticeLobbySendsTheStartTextsAsUtf8) {
   EXPECT_EQ(sim_.LobbyName(), Utf8(u8"5v5训练营"));
 
   const std::string port = sim_.LockfileMember(3), password = sim_.LockfileMember(4);
-  // The caller's lines, as given, and the completed ones, each once.
-  const std::string expected[] = {
+  // The caller's lines in their order, then the completed ones, then the platform's own.
+  const std::vector<std::string> expected = {
       "Host: 127.0.0.1:" + port,
       "Content-Type: application/json",
+      "Connection: Keep-Alive",
       "Accept-Language: zh-CN,en,*",
       "User-Agent: Mozilla/5.0",
       "Authorization: Basic " + EncodeBase64("riot:" + password),
       "Accept-Encoding: gzip, deflate",
       "Accept: */*",
       "Referer: https://riot:" + password + "@127.0.0.1:" + port + kLobbyPath,
+      "Content-Length: " + std::to_string(lobby.body.size()),
   };
-  for (const std::string& line : expected) EXPECT_EQ(lobby.CountHeader(line), 1) << line;
+  EXPECT_EQ(lobby.headers, expected);
   EXPECT_TRUE(app_.NoMessageWithin(300));
   EXPECT_EQ(app_.Close(), 0u);
 }
@@ -295,13 +297,14 @@ TEST_F(EndToEnd, PracticeLobbyNameAndRejection) {
   struct Case {
     const char* scenario;
     std::wstring typedName;
-    std::u8string_view lobbyName;  // as the client should have made it
+    std::optional<std::u8string_view> lobbyName;  // as the client should have made it
     std::wstring status;
   };
   const Case cases[] = {
       {"can-start=false", L"5v5训练营", u8"5v5训练营", L"false"},
       {"", L"  \"引号\" and \\back\\slash  ", u8"\"引号\" and \\back\\slash", L"true"},
       {"", L"a\\", u8"a\\", L"true"},
+      {"drop=1", L"5v5训练营", std::nullopt, L"false"},
   };
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   for (const Case& c : cases) {
@@ -310,7 +313,7 @@ TEST_F(EndToEnd, PracticeLobbyNameAndRejection) {
     sim_.ClearLog();
     app_.SetText(kLobbyNameBox, c.typedName);
     EXPECT_EQ(ClickForStatus(kPracticeButton, L"-"), c.status);
-    EXPECT_EQ(sim_.LobbyName(), Utf8(c.lobbyName));
+    EXPECT_EQ(sim_.LobbyName(), c.lobbyName ? std::optional(Utf8(*c.lobbyName)) : std::nullopt);
   }
   EXPECT_EQ(app_.Close(), 0u);
 }

@@ -22,13 +22,8 @@
 // The control file is DIR/control; write it elsewhere and rename it into place. Every API
 // request is appended to DIR/requests.log as "request METHOD TARGET", "header LINE" lines,
 // "body HEX" and "end"; the last lobby made is in DIR/lobby.json.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -40,8 +35,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -53,49 +46,21 @@
 #include <vector>
 
 #include "mini_json.h"
+#include "test_http.h"
 
 namespace tarnwick::sim {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxHeadBytes = 64 * 1024;
-constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+using test_http::Fd;
+using test_http::HeaderValue;
+using test_http::Request;
 
 // Literals that go out on the wire are UTF-8 whatever the compiler's execution character set.
 std::string Utf8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
-
-template <auto Free>
-struct Deleter {
-  template <typename T>
-  void operator()(T* p) const {
-    Free(p);
-  }
-};
-using SslContext = std::unique_ptr<SSL_CTX, Deleter<SSL_CTX_free>>;
-using Ssl = std::unique_ptr<SSL, Deleter<SSL_free>>;
-using Key = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
-using Certificate = std::unique_ptr<X509, Deleter<X509_free>>;
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd() { Reset(); }
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(std::exchange(fd_, -1));
-  }
-
- private:
-  int fd_;
-};
 
 // --- Settings and the client's replies -------------------------------------------------
 
@@ -173,119 +138,11 @@ std::string Lobby(const json::Value& request, const Settings& settings) {
 
 // --- HTTP over TLS ---------------------------------------------------------------------
 
-struct Request {
-  std::string method;
-  std::string target;
-  std::vector<std::string> headers;
-  std::string body;
-};
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::optional<std::string> HeaderValue(const Request& request, std::string_view name) {
-  for (const std::string& line : request.headers) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || Lower(line.substr(0, colon)) != Lower(name)) continue;
-    std::size_t start = colon + 1;
-    while (start < line.size() && line[start] == ' ') ++start;
-    return line.substr(start);
-  }
-  return std::nullopt;
-}
-
-class TlsStream {
- public:
-  TlsStream(Fd socket, SSL_CTX* tls) : socket_(std::move(socket)), ssl_(SSL_new(tls)) {
-    SSL_set_fd(ssl_.get(), socket_.get());
-    ok_ = SSL_accept(ssl_.get()) == 1;
-  }
-  bool ok() const { return ok_; }
-  long Read(char* buffer, std::size_t size) {
-    return SSL_read(ssl_.get(), buffer, static_cast<int>(size));
-  }
-  bool Write(std::string_view data) {
-    while (!data.empty()) {
-      const int sent = SSL_write(ssl_.get(), data.data(), static_cast<int>(data.size()));
-      if (sent <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-  }
-
-  // The next request of the connection; nothing at its end or on a malformed one.
-  std::optional<Request> ReadRequest() {
-    char buffer[16384];
-    std::size_t headEnd;
-    while ((headEnd = pending_.find("\r\n\r\n")) == std::string::npos) {
-      if (pending_.size() > kMaxHeadBytes) return std::nullopt;
-      const long got = Read(buffer, sizeof buffer);
-      if (got <= 0) return std::nullopt;
-      pending_.append(buffer, static_cast<std::size_t>(got));
-    }
-    Request request;
-    const std::string_view head(pending_.data(), headEnd);
-    const std::size_t lineEnd = head.find("\r\n");
-    const std::string_view requestLine = head.substr(0, lineEnd);
-    const std::size_t space1 = requestLine.find(' ');
-    const std::size_t space2 = requestLine.rfind(' ');
-    if (space1 == std::string_view::npos || space2 <= space1) return std::nullopt;
-    request.method = requestLine.substr(0, space1);
-    request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
-    for (std::size_t at = lineEnd; at != std::string_view::npos && at < head.size();) {
-      const std::size_t next = head.find("\r\n", at + 2);
-      request.headers.emplace_back(head.substr(
-          at + 2, next == std::string_view::npos ? std::string_view::npos : next - at - 2));
-      at = next;
-    }
-    std::size_t length = 0;
-    if (const auto value = HeaderValue(request, "Content-Length")) {
-      length = std::strtoul(value->c_str(), nullptr, 10);
-      if (length > kMaxBodyBytes) return std::nullopt;
-    }
-    pending_.erase(0, headEnd + 4);
-    while (pending_.size() < length) {
-      const long got = Read(buffer, sizeof buffer);
-      if (got <= 0) return std::nullopt;
-      pending_.append(buffer, static_cast<std::size_t>(got));
-    }
-    request.body = pending_.substr(0, length);
-    pending_.erase(0, length);
-    return request;
-  }
-
- private:
-  Fd socket_;
-  Ssl ssl_;
-  bool ok_ = false;
-  std::string pending_;
-};
-
-const char* Reason(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 404:
-      return "Not Found";
-    default:
-      return "Status";
-  }
-}
-
 std::string Response(const Reply& reply, bool keepAlive) {
-  std::string out =
-      "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.body.size()) +
-      (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
-  return out + reply.body;
+  std::vector<std::string> headers = {"Content-Type: application/json",
+                                      "Content-Length: " + std::to_string(reply.body.size())};
+  if (!keepAlive) headers.push_back("Connection: close");
+  return test_http::FormatResponse(reply.status, headers, reply.body);
 }
 
 std::string EncodeBase64(std::string_view bytes) {
@@ -297,45 +154,6 @@ std::string EncodeBase64(std::string_view bytes) {
   return out;
 }
 
-// Self-signed for 127.0.0.1, as the client's own certificate is: no client trusts it.
-SslContext MakeTlsContext() {
-  Key key(EVP_RSA_gen(2048));
-  Certificate certificate(X509_new());
-  X509_set_version(certificate.get(), 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
-  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -24 * 3600);
-  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 365L * 24 * 3600);
-  X509_set_pubkey(certificate.get(), key.get());
-  X509_NAME* name = X509_get_subject_name(certificate.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-  X509_set_issuer_name(certificate.get(), name);
-  X509_sign(certificate.get(), key.get(), EVP_sha256());
-  SslContext context(SSL_CTX_new(TLS_server_method()));
-  if (!context || SSL_CTX_use_certificate(context.get(), certificate.get()) != 1 ||
-      SSL_CTX_use_PrivateKey(context.get(), key.get()) != 1) {
-    ERR_print_errors_fp(stderr);
-    std::exit(1);
-  }
-  return context;
-}
-
-Fd Listen(int& port) {
-  Fd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      listen(socket.get(), 64) != 0 ||
-      getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    std::perror("listen");
-    std::exit(1);
-  }
-  port = ntohs(address.sin_port);
-  return socket;
-}
-
 std::string NewPassword() {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
@@ -344,12 +162,6 @@ std::string NewPassword() {
   std::string password;
   for (int i = 0; i < 22; ++i) password += kAlphabet[pick(random)];
   return password;
-}
-
-void WriteFileAtomically(const fs::path& path, std::string_view content) {
-  const fs::path temporary = path.string() + ".tmp";
-  std::ofstream(temporary, std::ios::binary) << content;
-  fs::rename(temporary, path);
 }
 
 // --- The simulated client --------------------------------------------------------------
@@ -363,7 +175,11 @@ class Simulator {
         wineRun_(std::move(wineRun)),
         defaults_(settings),
         settings_(std::move(settings)),
-        tls_(MakeTlsContext()) {}
+        log_(dir_ / "requests.log"),
+        // Self-signed for 127.0.0.1, as the client's own certificate is: no client trusts it.
+        tls_(test_http::MakeTlsContext(
+            {.commonName = "127.0.0.1", .validFrom = -24 * 3600, .validUntil = 365L * 24 * 3600})) {
+  }
 
   // Starts the client process and the server; false when the process does not start.
   bool Start() {
@@ -373,14 +189,14 @@ class Simulator {
     std::string pid;
     if (!StartProcess(pid)) return false;
     int port = 0;
-    Fd listener = Listen(port);
+    Fd listener = test_http::Listen(port);
     {
       const std::lock_guard lock(mutex_);
       password_ = NewPassword();
       listener_ = listener.get();
     }
     server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener));
-    WriteFileAtomically(
+    test_http::WriteFileAtomically(
         clientDir_ / "lockfile",
         "LeagueClient:" + pid + ":" + std::to_string(port) + ":" + password_ + ":https");
     std::printf("client %s port %d\n", pid.c_str(), port);
@@ -430,7 +246,7 @@ class Simulator {
         if (!Apply(settings_, name, value)) std::fprintf(stderr, "unknown: %s\n", entry.c_str());
       }
     }
-    if (!id.empty()) WriteFileAtomically(dir_ / "ack", id);
+    if (!id.empty()) test_http::WriteFileAtomically(dir_ / "ack", id);
   }
 
   // The client process has ended without being asked to.
@@ -474,7 +290,7 @@ class Simulator {
   }
 
   void StopProcess() {
-    processInput_.Reset();  // the client ends when its input closes
+    processInput_.reset();  // the client ends when its input closes
     if (processId_ <= 0) return;
     for (int i = 0; i < 100; ++i) {
       if (waitpid(processId_, nullptr, WNOHANG) == processId_) {
@@ -490,20 +306,17 @@ class Simulator {
 
   void AcceptLoop(Fd listener) {
     for (;;) {
-      Fd connection(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (connection.get() < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;  // shut down
-      }
+      Fd connection = test_http::Accept(listener);
+      if (!connection) return;  // shut down
       std::thread(&Simulator::Serve, this, std::move(connection)).detach();
     }
   }
 
   void Serve(Fd connection) {
-    TlsStream stream(std::move(connection), tls_.get());
+    test_http::Stream stream(std::move(connection), tls_.get());
     if (!stream.ok()) return;
     while (const std::optional<Request> request = stream.ReadRequest()) {
-      Log(*request);
+      log_.Append(*request);
       Settings settings;
       std::string password;
       {
@@ -515,7 +328,7 @@ class Simulator {
       if (settings.drop) return;
       const Reply reply = Answer(*request, settings, password);
       const auto connectionHeader = HeaderValue(*request, "Connection");
-      const bool keepAlive = !connectionHeader || Lower(*connectionHeader) != "close";
+      const bool keepAlive = !connectionHeader || test_http::Lower(*connectionHeader) != "close";
       if (!stream.Write(Response(reply, keepAlive)) || !keepAlive) return;
     }
   }
@@ -534,24 +347,10 @@ class Simulator {
         return {400, ErrorObject(400, "Unable to parse the request body.")};
       if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
       std::string lobby = Lobby(*body, settings);
-      WriteFileAtomically(dir_ / "lobby.json", lobby);
+      test_http::WriteFileAtomically(dir_ / "lobby.json", lobby);
       return {200, std::move(lobby)};
     }
     return {404, ErrorObject(404, "Invalid URI format")};
-  }
-
-  void Log(const Request& request) {
-    std::string record = "request " + request.method + " " + request.target + "\n";
-    for (const std::string& line : request.headers) record += "header " + line + "\n";
-    record += "body ";
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (const unsigned char c : request.body) {
-      record += kHex[c >> 4];
-      record += kHex[c & 15];
-    }
-    record += "\nend\n";
-    const std::lock_guard lock(logMutex_);
-    std::ofstream(dir_ / "requests.log", std::ios::app | std::ios::binary) << record << std::flush;
   }
 
   const fs::path dir_;
@@ -563,8 +362,8 @@ class Simulator {
   Settings settings_;
   std::string password_;
   int listener_ = -1;
-  std::mutex logMutex_;
-  SslContext tls_;
+  test_http::RequestLog log_;
+  test_http::SslContext tls_;
   std::thread server_;
   pid_t processId_ = -1;
   Fd processInput_;

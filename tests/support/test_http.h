@@ -1,0 +1,110 @@
+// The HTTP and HTTPS plumbing the native test programs share: socket and OpenSSL owners, a
+// throw-away self-signed certificate, a listener on 127.0.0.1, one request at a time from a
+// plain or TLS connection, replies and the request log.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/unique_resource.h"
+
+namespace tarnwick::test_http {
+
+inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+
+struct FdTraits {
+  using Handle = int;
+  static Handle Empty() { return -1; }
+  static bool IsEmpty(Handle h) { return h < 0; }
+  static void Close(Handle h);
+};
+using Fd = UniqueResource<FdTraits>;
+
+template <typename T, void (*Free)(T*)>
+struct OpenSslTraits {
+  using Handle = T*;
+  static Handle Empty() { return nullptr; }
+  static bool IsEmpty(Handle h) { return h == nullptr; }
+  static void Close(Handle h) { Free(h); }
+};
+using SslContext = UniqueResource<OpenSslTraits<SSL_CTX, SSL_CTX_free>>;
+using Ssl = UniqueResource<OpenSslTraits<SSL, SSL_free>>;
+
+// Validity in seconds from now; negative values lie in the past.
+struct CertificateOptions {
+  std::string commonName;
+  long validFrom = 0;
+  long validUntil = 0;
+};
+
+// A server context with a new self-signed certificate; ends the program when OpenSSL fails.
+SslContext MakeTlsContext(const CertificateOptions& certificate);
+
+// Listens on 127.0.0.1 on a free port, which it stores in `port`; ends the program on failure.
+Fd Listen(int& port);
+// The next connection; empty once the listener fails or is shut down.
+Fd Accept(const Fd& listener);
+
+struct Request {
+  std::string method;
+  std::string target;
+  std::vector<std::string> headers;  // whole lines, in the order received
+  std::string body;
+};
+
+std::string Lower(std::string_view text);
+// The value of the first header called `name` (any case), leading spaces removed.
+std::optional<std::string> HeaderValue(const Request& request, std::string_view name);
+
+// One accepted connection, TLS when a context is given.
+class Stream {
+ public:
+  Stream(Fd socket, SSL_CTX* tls);
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream();
+
+  bool ok() const { return ok_; }
+  long Read(char* buffer, std::size_t size);
+  bool Write(std::string_view data);
+  // The next request of the connection; nothing at its end, on a malformed request, or when
+  // the head or body is larger than the limits above.
+  std::optional<Request> ReadRequest();
+
+ private:
+  Fd socket_;
+  Ssl ssl_;
+  bool ok_ = true;
+  std::string pending_;  // read beyond the last request
+};
+
+const char* Reason(int status);
+// The status line, `headers` as given, a blank line and `body`.
+std::string FormatResponse(int status, const std::vector<std::string>& headers,
+                           std::string_view body);
+
+// Appends each request to a file as "request [SCHEME ]METHOD TARGET", one "header LINE" per
+// header, "body HEX" and "end"; safe to use from several threads.
+class RequestLog {
+ public:
+  explicit RequestLog(std::filesystem::path path) : path_(std::move(path)) {}
+  void Append(const Request& request, std::string_view scheme = {});
+
+ private:
+  std::mutex mutex_;
+  const std::filesystem::path path_;
+};
+
+// Writes PATH.tmp and renames it into place, so that a reader never sees half a file.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace tarnwick::test_http

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -86,7 +87,14 @@ Fd Listen(int& port) {
 Fd Accept(const Fd& listener) {
   for (;;) {
     Fd connection(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection || (errno != EINTR && errno != ECONNABORTED)) return connection;
+    if (connection) {
+      // Replies go out in several writes (handshake records, head, body); without this,
+      // Nagle's algorithm and the peer's delayed acknowledgement add 40 ms to a request.
+      const int on = 1;
+      setsockopt(connection.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      return connection;
+    }
+    if (errno != EINTR && errno != ECONNABORTED) return connection;
   }
 }
 
@@ -119,6 +127,10 @@ Stream::~Stream() {
 }
 
 long Stream::Read(char* buffer, std::size_t size) {
+  // Acknowledge at once: a client that sends its head and body in two writes otherwise
+  // waits for the delayed acknowledgement of the first before the second goes out.
+  const int on = 1;
+  setsockopt(socket_.get(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
   if (ssl_) return SSL_read(ssl_.get(), buffer, static_cast<int>(size));
   return recv(socket_.get(), buffer, size, 0);
 }

@@ -118,14 +118,27 @@ void Close(Started& started) {
     TerminateProcess(started.process.get(), 1);
 }
 
+double PeakWorkingSetMb(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(process, &memory, sizeof memory);
+  return static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+struct Shown {
+  double milliseconds = -1;
+  double peakWorkingSetMb = 0;
+};
+
 // Milliseconds from CreateProcess to a visible top-level window of the new process.
-double TimeToWindow(const std::wstring& exe) {
+Shown TimeToWindow(const std::wstring& exe) {
   const double begin = Now();
   Started started = Start(exe);
-  if (!started.process) return -1;
-  double shown = -1;
+  if (!started.process) return {};
+  Shown shown;
   if (PollUntil([&] { return VisibleTopWindow(started.processId) != nullptr; }, 10000))
-    shown = Now() - begin;
+    shown.milliseconds = Now() - begin;
+  shown.peakWorkingSetMb = PeakWorkingSetMb(started.process.get());
   Close(started);
   return shown;
 }
@@ -223,9 +236,12 @@ int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 4 ? std::max(3, _wtoi(argv[4])) : 15;
 
   std::vector<double> toolShown, bareShown;
+  double bareWorkingSetMb = 0;
   for (int i = 0; i < runs; ++i) {
-    bareShown.push_back(TimeToWindow(bare));
-    toolShown.push_back(TimeToWindow(tool));
+    const Shown bareRun = TimeToWindow(bare);
+    bareShown.push_back(bareRun.milliseconds);
+    bareWorkingSetMb = std::max(bareWorkingSetMb, bareRun.peakWorkingSetMb);
+    toolShown.push_back(TimeToWindow(tool).milliseconds);
   }
 
   // One long-lived tool process for the profile and the clicks.
@@ -248,9 +264,7 @@ int wmain(int argc, wchar_t** argv) {
     clicks.push_back(Now() - click);
   }
 
-  PROCESS_MEMORY_COUNTERS memory{};
-  memory.cb = sizeof memory;
-  GetProcessMemoryInfo(started.process.get(), &memory, sizeof memory);
+  const double toolWorkingSetMb = PeakWorkingSetMb(started.process.get());
   Close(started);
 
   const ClientApi api = ReadLockfile(lockfile);
@@ -267,7 +281,9 @@ int wmain(int argc, wchar_t** argv) {
         Median(std::vector<double>(plain.begin() + 1, plain.end())), "plain WinHTTP, later");
   }
   std::printf("%-44s %9.1f ms\n", "start to filled-in profile", profileMs);
-  std::printf("%-44s %9.1f MB\n", "peak working set",
-              static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0));
+  std::printf("%-44s %9.1f MB   %-26s %9.1f MB   %5.2fx\n",
+              "peak working set (after profile and clicks)", toolWorkingSetMb,
+              "bare window program", bareWorkingSetMb,
+              bareWorkingSetMb > 0 ? toolWorkingSetMb / bareWorkingSetMb : 0.0);
   return 0;
 }

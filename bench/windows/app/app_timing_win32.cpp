@@ -17,6 +17,9 @@
 
 #include "base/unique_handle_win32.h"
 #include "base/unique_resource.h"
+#include "text/text.h"
+#include "text/wide_win32.h"
+#include "web/base64.h"
 
 namespace {
 
@@ -144,43 +147,16 @@ Shown TimeToWindow(const std::wstring& exe) {
 }
 
 struct ClientApi {
-  std::wstring port;
-  std::wstring password;
+  tarnwick::Text port;
+  tarnwick::Text password;
 };
 
+// The port and password the way the tool reads them: members 3 and 4 of the lockfile.
 ClientApi ReadLockfile(const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
-  char buffer[256]{};
-  DWORD read = 0;
-  if (file) ReadFile(file.get(), buffer, sizeof buffer - 1, &read, nullptr);
-  std::vector<std::wstring> members(1);
-  for (DWORD i = 0; i < read; ++i) {
-    if (buffer[i] == ':') {
-      members.emplace_back();
-    } else {
-      members.back() += static_cast<wchar_t>(buffer[i]);
-    }
-  }
+  const tarnwick::TextArray members =
+      tarnwick::SplitText(tarnwick::ReadFileText(tarnwick::TextFromWide(path)), ":");
   if (members.size() < 5) return {};
   return {members[2], members[3]};
-}
-
-std::wstring Base64(const std::string& bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::wstring out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0) |
-                       (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0);
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-  }
-  return out;
 }
 
 // One POST of a practice-lobby body, the way the tool sends it: a new session, a new
@@ -191,7 +167,7 @@ double PlainWinHttpPost(const ClientApi& api) {
                                      WINHTTP_NO_PROXY_BYPASS, 0));
   UniqueInternet connection(
       session ? WinHttpConnect(session.get(), L"127.0.0.1",
-                               static_cast<INTERNET_PORT>(_wtoi(api.port.c_str())), 0)
+                               static_cast<INTERNET_PORT>(tarnwick::TextToInteger(api.port)), 0)
               : nullptr);
   UniqueInternet request(connection
                              ? WinHttpOpenRequest(connection.get(), L"POST", L"/lol-lobby/v2/lobby",
@@ -202,10 +178,9 @@ double PlainWinHttpPost(const ClientApi& api) {
   DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE |
                 SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
-  std::string credentials = "riot:";
-  for (wchar_t c : api.password) credentials += static_cast<char>(c);
-  const std::wstring headers =
-      L"Content-Type: application/json\r\nAuthorization: Basic " + Base64(credentials);
+  const std::wstring headers = tarnwick::WideFromText(tarnwick::ConcatText(
+      "Content-Type: application/json\r\nAuthorization: Basic ",
+      tarnwick::EncodeBase64(tarnwick::TextToBytes(tarnwick::ConcatText("riot:", api.password)))));
   std::string body =
       "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
       "\"mapId\":11,\"teamSize\":5},\"lobbyName\":\"bench\"},\"isCustom\":true}";

@@ -17,13 +17,6 @@ struct KernelHandleTraits {
 };
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 
-template <typename Object>
-struct GdiObjectTraits {
-  using Handle = Object;
-  static Handle Empty() { return nullptr; }
-  static bool IsEmpty(Handle h) { return h == nullptr; }
-  static void Close(Handle h) { DeleteObject(h); }
-};
-using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
+using UniqueFont = UniqueNullable<HFONT, DeleteObject>;
 
 }  // namespace tarnwick

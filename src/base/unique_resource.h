@@ -43,4 +43,15 @@ class UniqueResource {
   Handle handle_;
 };
 
+// The common case: a pointer-like handle that is empty when null and closed by `Free`.
+template <typename Pointer, auto Free>
+struct NullableTraits {
+  using Handle = Pointer;
+  static Handle Empty() { return nullptr; }
+  static bool IsEmpty(Handle h) { return h == nullptr; }
+  static void Close(Handle h) { Free(h); }
+};
+template <typename Pointer, auto Free>
+using UniqueNullable = UniqueResource<NullableTraits<Pointer, Free>>;
+
 }  // namespace tarnwick

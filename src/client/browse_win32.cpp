@@ -11,13 +11,7 @@ namespace tarnwick {
 
 namespace {
 
-struct ItemListTraits {
-  using Handle = PIDLIST_ABSOLUTE;
-  static Handle Empty() { return nullptr; }
-  static bool IsEmpty(Handle h) { return h == nullptr; }
-  static void Close(Handle h) { CoTaskMemFree(h); }
-};
-using UniqueItemList = UniqueResource<ItemListTraits>;
+using UniqueItemList = UniqueNullable<PIDLIST_ABSOLUTE, CoTaskMemFree>;
 
 int CALLBACK SelectInitialPath(HWND dialog, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) {

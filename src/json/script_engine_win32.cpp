@@ -12,13 +12,7 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-struct BstrTraits {
-  using Handle = BSTR;
-  static Handle Empty() { return nullptr; }
-  static bool IsEmpty(Handle h) { return h == nullptr; }
-  static void Close(Handle h) { SysFreeString(h); }
-};
-using UniqueBstr = UniqueResource<BstrTraits>;
+using UniqueBstr = UniqueNullable<BSTR, SysFreeString>;
 
 struct VariantTraits {
   using Handle = VARIANT;

@@ -17,13 +17,7 @@
 namespace tarnwick {
 namespace {
 
-struct WinHttpTraits {
-  using Handle = HINTERNET;
-  static Handle Empty() { return nullptr; }
-  static bool IsEmpty(Handle h) { return h == nullptr; }
-  static void Close(Handle h) { WinHttpCloseHandle(h); }
-};
-using UniqueWinHttp = UniqueResource<WinHttpTraits>;
+using UniqueWinHttp = UniqueNullable<HINTERNET, WinHttpCloseHandle>;
 
 constexpr int kProxySettingDefault = 0;
 constexpr int kProxySettingDirect = 1;

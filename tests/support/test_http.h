@@ -29,15 +29,8 @@ struct FdTraits {
 };
 using Fd = UniqueResource<FdTraits>;
 
-template <typename T, void (*Free)(T*)>
-struct OpenSslTraits {
-  using Handle = T*;
-  static Handle Empty() { return nullptr; }
-  static bool IsEmpty(Handle h) { return h == nullptr; }
-  static void Close(Handle h) { Free(h); }
-};
-using SslContext = UniqueResource<OpenSslTraits<SSL_CTX, SSL_CTX_free>>;
-using Ssl = UniqueResource<OpenSslTraits<SSL, SSL_free>>;
+using SslContext = UniqueNullable<SSL_CTX*, SSL_CTX_free>;
+using Ssl = UniqueNullable<SSL*, SSL_free>;
 
 // Validity in seconds from now; negative values lie in the past.
 struct CertificateOptions {

@@ -25,15 +25,8 @@ namespace {
 
 using tarnwick::UniqueHandle;
 
-struct WinHttpTraits {
-  using Handle = HINTERNET;
-  static Handle Empty() { return nullptr; }
-  static bool IsEmpty(Handle h) { return h == nullptr; }
-  static void Close(Handle h) { WinHttpCloseHandle(h); }
-};
-using UniqueInternet = tarnwick::UniqueResource<WinHttpTraits>;
+using UniqueInternet = tarnwick::UniqueNullable<HINTERNET, WinHttpCloseHandle>;
 
-constexpr int kPathBox = 1002;
 constexpr int kLevelLabel = 1008;
 constexpr int kStatusLabel = 1018;
 constexpr int kPracticeButton = 1022;

@@ -9,3 +9,33 @@ function(tarnwick_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
                        "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
 endfunction()
+
+# tarnwick_include_root(<target>)
+# Gives the library defined in the current folder an include root of its own in the build
+# tree, holding only this folder's headers as "<folder>/name.h". All libraries share src/ as
+# their parent, so putting src/ on the include path would let every target include every
+# layer; with one root per library a target sees the headers of exactly what it links.
+function(tarnwick_include_root target)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${PROJECT_BINARY_DIR}/include/${folder})
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB stale RELATIVE ${root}/${folder} ${root}/${folder}/*.h)
+  if(headers)
+    list(REMOVE_ITEM stale ${headers})
+  endif()
+  foreach(header IN LISTS stale)
+    file(REMOVE ${root}/${folder}/${header})
+  endforeach()
+  # Forwarding headers rather than a symbolic link to the folder: they work on every host.
+  foreach(header IN LISTS headers)
+    file(CONFIGURE OUTPUT ${root}/${folder}/${header}
+         CONTENT "#include \"${CMAKE_CURRENT_SOURCE_DIR}/${header}\"\n")
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/services.h"
+#include "client/window_services.h"
 
 namespace tarnwick {
 

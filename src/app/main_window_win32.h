@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/services.h"
+#include "client/window_services.h"
 #include "base/unique_handle_win32.h"
 #include "client/program.h"
 

@@ -3,7 +3,7 @@
 // the whole run, so a profile thread may keep a reference to it.
 #pragma once
 
-#include "app/services.h"
+#include "client/window_services.h"
 #include "client/client_state.h"
 #include "client/folder_browser.h"
 #include "client/process_table.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "app/fake_window_services.h"
+#include "client/fake_window_services.h"
 #include "client/program.h"
 
 namespace tarnwick {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services.h"
+#include "client/window_services.h"
 
 namespace tarnwick {
 

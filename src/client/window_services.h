@@ -1,5 +1,5 @@
 // The window and system services the logic calls, and the main window's controls. The
-// Windows implementation is in window_services_win32.cpp; tests put a fake in its place.
+// application's main window implements them; tests put a fake in its place.
 #pragma once
 
 #include <functional>

@@ -118,9 +118,10 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
 void CreateLobbyByQueue(Program& program) {
   // The document, and with it the script engine, comes first.
   JsonDocument reply(program.scripts ? *program.scripts : SystemScriptPlatform());
-  if (!LoadClientCredentials(program)) return;
+  const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
+  if (!credentials) return;
   const Text body = BuildQueueLobbyBody(program.services.GetControlText(Control::编辑框_queueId));
-  reply.Parse(SendLobbyRequest(program, program.state.Credentials(), body));
+  reply.Parse(SendLobbyRequest(program, *credentials, body));
   const Text canStart = reply.GetMemberJson("canStartActivity");
   program.services.SetControlText(Control::标签_当前ID, canStart.empty() ? "false" : canStart);
 }
@@ -130,10 +131,11 @@ void OpenQueueReference(Program& program) {
 }
 
 void CreatePracticeLobby(Program& program) {
-  if (!LoadClientCredentials(program)) return;
+  const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
+  if (!credentials) return;
   const Text body = BuildPracticeLobbyBody(program.services.GetControlText(Control::编辑框_几),
                                            program.services.GetControlText(Control::编辑框_名称));
-  const Text reply = SendLobbyRequest(program, program.state.Credentials(), body);
+  const Text reply = SendLobbyRequest(program, *credentials, body);
   program.services.SetControlText(Control::标签_当前ID,
                                   FindText(reply, kCanStartMarker) == -1 ? "false" : "true");
 }

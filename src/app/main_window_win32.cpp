@@ -228,9 +228,10 @@ void MainWindow::ShowMainWindow() {
   UpdateWindow(window_);
 }
 
-void MainWindow::ShowMessage(std::string_view message, int iconFlag) {
+void MainWindow::ShowMessage(std::string_view message, MessageIcon icon) {
+  const UINT iconFlag = icon == MessageIcon::kStop ? MB_ICONSTOP : 0;
   MessageBoxW(nullptr, WideFromText(message).c_str(), WideFromText("信息：").c_str(),
-              MB_OK | MB_TASKMODAL | static_cast<UINT>(iconFlag));
+              MB_OK | MB_TASKMODAL | iconFlag);
 }
 
 void MainWindow::StartThread(std::function<void()> routine) {

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-#include "client/window_services.h"
 #include "base/unique_handle_win32.h"
 #include "client/program.h"
+#include "client/window_services.h"
 
 namespace tarnwick {
 
@@ -27,7 +27,7 @@ class MainWindow final : public WindowServices {
   Text GetControlText(Control control) override;
   void SetControlText(Control control, std::string_view newText) override;
   void ShowMainWindow() override;
-  void ShowMessage(std::string_view message, int iconFlag) override;
+  void ShowMessage(std::string_view message, MessageIcon icon) override;
   void StartThread(std::function<void()> routine) override;
   void OpenDocument(std::string_view address) override;
 

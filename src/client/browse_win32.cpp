@@ -24,6 +24,11 @@ int CALLBACK SelectInitialPath(HWND dialog, UINT message, LPARAM, LPARAM data) {
 
 }  // namespace
 
+unsigned BrowseFlags(const BrowseRequest& request) {
+  return (request.editBox ? BIF_EDITBOX : 0) | (request.newStyle ? BIF_NEWDIALOGSTYLE : 0) |
+         (request.includeFiles ? BIF_BROWSEINCLUDEFILES : 0);
+}
+
 Text BrowseForPath(ClientState& state, const BrowseRequest& request) {
   state.SetBrowseInitialPath(request.initialPath);
   const std::wstring title = WideFromText(request.title);

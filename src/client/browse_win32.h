@@ -6,6 +6,9 @@
 
 namespace tarnwick {
 
+// The dialog's flags for the request's options.
+unsigned BrowseFlags(const BrowseRequest& request);
+
 // Stores the request's initial path in `state`, where the dialog's callback finds it.
 Text BrowseForPath(ClientState& state, const BrowseRequest& request);
 

@@ -15,32 +15,31 @@ Text SystemFileReader::ReadFileText(const Text& path) {
   return tarnwick::ReadFileText(path);
 }
 
-bool LoadClientCredentials(Program& program) {
+std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
   if (!program.processes.ProcessExists(kClientExeName)) {
-    program.services.ShowMessage(kNotRunning, kIconNone);
-    return false;
+    program.services.ShowMessage(kNotRunning, MessageIcon::kNone);
+    return std::nullopt;
   }
   const Text lockfilePath = ReplaceText(program.services.GetControlText(Control::编辑框_路径),
                                         kClientExeName, "lockfile", std::nullopt, true);
   const TextArray members = SplitText(program.files.ReadFileText(lockfilePath), ":");
   if (MemberCount(members) < kLockfileMembers) {
-    program.services.ShowMessage(kLockfileError, kIconNone);
-    return false;
+    program.services.ShowMessage(kLockfileError, MessageIcon::kNone);
+    return std::nullopt;
   }
-  ClientCredentials credentials{Member(members, 3), Member(members, 4)};
+  const ClientCredentials credentials{Member(members, 3), Member(members, 4)};
   program.state.SetCredentials(credentials);
   if (program.fetchPlayerProfile) {
-    program.services.StartThread([&program, credentials = std::move(credentials)] {
-      program.fetchPlayerProfile(program, credentials);
-    });
+    program.services.StartThread(
+        [&program, credentials] { program.fetchPlayerProfile(program, credentials); });
   }
-  return true;
+  return credentials;
 }
 
 void LocateClient(Program& program) {
   const std::uint32_t processId = program.processes.FindProcessId(kClientExeName);
   if (processId == 0) {
-    program.services.ShowMessage(kNotRunning, kIconNone);
+    program.services.ShowMessage(kNotRunning, MessageIcon::kNone);
     return;
   }
   // An unreadable path keeps the box's text: the lockfile is then looked for beside it.
@@ -63,13 +62,8 @@ void ChooseClientManually(Program& program) {
   if (FindText(chosen, kClientExeName) > 0) {
     program.services.SetControlText(Control::编辑框_路径, chosen);
   } else {
-    program.services.ShowMessage(kWrongFile, kIconStop);
+    program.services.ShowMessage(kWrongFile, MessageIcon::kStop);
   }
-}
-
-unsigned BrowseFlags(const BrowseRequest& request) {
-  return (request.editBox ? kBrowseEditBox : 0) | (request.newStyle ? kBrowseNewDialogStyle : 0) |
-         (request.includeFiles ? kBrowseIncludeFiles : 0);
 }
 
 }  // namespace tarnwick

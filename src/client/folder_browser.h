@@ -6,10 +6,6 @@
 
 namespace tarnwick {
 
-inline constexpr unsigned kBrowseEditBox = 0x10;
-inline constexpr unsigned kBrowseNewDialogStyle = 0x40;
-inline constexpr unsigned kBrowseIncludeFiles = 0x4000;
-
 struct BrowseRequest {
   Text title =
       "\xC7\xEB\xD1\xA1\xD4\xF1\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0";  // 请选择一个文件夹
@@ -19,8 +15,6 @@ struct BrowseRequest {
   bool newStyle = true;
   void* ownerWindow = nullptr;
 };
-
-unsigned BrowseFlags(const BrowseRequest& request);
 
 class FolderBrowser {
  public:

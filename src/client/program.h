@@ -3,10 +3,10 @@
 // the whole run, so a profile thread may keep a reference to it.
 #pragma once
 
-#include "client/window_services.h"
 #include "client/client_state.h"
 #include "client/folder_browser.h"
 #include "client/process_table.h"
+#include "client/window_services.h"
 #include "json/script_engine.h"
 #include "text/text.h"
 #include "web/web_request.h"

@@ -36,8 +36,7 @@ enum class Control : int {
   按钮_5V5,
 };
 
-inline constexpr int kIconNone = 0;
-inline constexpr int kIconStop = 16;
+enum class MessageIcon { kNone, kStop };
 
 class WindowServices {
  public:
@@ -48,7 +47,7 @@ class WindowServices {
   virtual void SetControlText(Control control, std::string_view newText) = 0;
   virtual void ShowMainWindow() = 0;
   // Modal box, caption "信息：", one OK button, no owner; returns when it is closed.
-  virtual void ShowMessage(std::string_view message, int iconFlag) = 0;
+  virtual void ShowMessage(std::string_view message, MessageIcon icon) = 0;
   // Runs `routine` on a new thread that nobody waits for.
   virtual void StartThread(std::function<void()> routine) = 0;
   // Opens `address` with the shell's "open" verb.

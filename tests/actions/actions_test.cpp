@@ -105,7 +105,8 @@ TEST(CreatePracticeLobby, WithoutClientSendsNothingAndKeepsTheLabel) {
   CreatePracticeLobby(client.program);
   EXPECT_TRUE(client.requests.empty());
   EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
-  EXPECT_EQ(client.services.messages, (std::vector<ShownMessage>{{"游戏未运行", 0}}));
+  EXPECT_EQ(client.services.messages,
+            (std::vector<ShownMessage>{{"游戏未运行", MessageIcon::kNone}}));
 }
 
 TEST(ReadPlayerProfile, Table) {

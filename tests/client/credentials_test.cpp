@@ -33,7 +33,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
        "a:b:1:2:https",
        kLockfilePath,
        false,
-       {{kNotRunning, kIconNone}},
+       {{kNotRunning, MessageIcon::kNone}},
        kOld},
       {"client in other letter case",
        "LEAGUECLIENT.EXE",
@@ -57,7 +57,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
        "LeagueClient:99:54321:pw",
        kLockfilePath,
        false,
-       {{kLockfileError, kIconNone}},
+       {{kLockfileError, MessageIcon::kNone}},
        kOld},
       {"unreadable lockfile",
        "LeagueClient.exe",
@@ -65,7 +65,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
        "",
        kLockfilePath,
        false,
-       {{kLockfileError, kIconNone}},
+       {{kLockfileError, MessageIcon::kNone}},
        kOld},
       {"name in other case is itself the lockfile path",
        "LeagueClient.exe",
@@ -92,7 +92,13 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
     if (!c.lockfile.empty()) fake.files.files[c.lockfilePath] = c.lockfile;
     fake.state.SetCredentials(kOld);
 
-    EXPECT_EQ(LoadClientCredentials(fake.program), c.loaded);
+    const std::optional<ClientCredentials> loaded = LoadClientCredentials(fake.program);
+
+    EXPECT_EQ(loaded.has_value(), c.loaded);
+    if (loaded) {
+      EXPECT_EQ(loaded->clientPort, c.credentials.clientPort);
+      EXPECT_EQ(loaded->clientPassword, c.credentials.clientPassword);
+    }
 
     EXPECT_EQ(fake.services.messages, c.messages);
     EXPECT_EQ(fake.state.Credentials().clientPort, c.credentials.clientPort);
@@ -139,7 +145,7 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
   const Text initial = "D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\LeagueClient.exe";
   const Text initialLockfile = "D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\lockfile";
   const LocateCase cases[] = {
-      {"no client", {}, initialLockfile, initial, {{kNotRunning, kIconNone}}, 0},
+      {"no client", {}, initialLockfile, initial, {{kNotRunning, MessageIcon::kNone}}, 0},
       {"client path read",
        {{7, "LeagueClient.exe", kClientPath}},
        kLockfilePath,
@@ -156,7 +162,7 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
        {{7, "LeagueClient.exe", kClientPath}},
        initialLockfile,
        kClientPath,
-       {{kLockfileError, kIconNone}},
+       {{kLockfileError, MessageIcon::kNone}},
        0},
   };
   for (const LocateCase& c : cases) {
@@ -181,7 +187,7 @@ TEST(OnMainWindowCreated, ShowsTheWindowThenTellsOnceThatNoClientRuns) {
   FakeProgram fake;
   OnMainWindowCreated(fake.program);
   EXPECT_EQ(fake.services.showMainWindowCalls, 1);
-  EXPECT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kNotRunning, kIconNone}}));
+  EXPECT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kNotRunning, MessageIcon::kNone}}));
 }
 
 struct ChooseCase {
@@ -196,13 +202,13 @@ TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
   const Text exe = "E:\\英雄联盟\\LeagueClient\\LeagueClient.exe";
   const ChooseCase cases[] = {
       {"the executable", exe, exe, {}},
-      {"cancelled", "", before, {{kWrongFile, kIconStop}}},
-      {"a folder", "E:\\英雄联盟\\LeagueClient", before, {{kWrongFile, kIconStop}}},
+      {"cancelled", "", before, {{kWrongFile, MessageIcon::kStop}}},
+      {"a folder", "E:\\英雄联盟\\LeagueClient", before, {{kWrongFile, MessageIcon::kStop}}},
       {"name anywhere in the path",
        "E:\\LeagueClient.exe.d\\x.txt",
        "E:\\LeagueClient.exe.d\\x.txt",
        {}},
-      {"name in other case", "E:\\x\\leagueclient.exe", before, {{kWrongFile, kIconStop}}},
+      {"name in other case", "E:\\x\\leagueclient.exe", before, {{kWrongFile, MessageIcon::kStop}}},
   };
   for (const ChooseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +222,9 @@ TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
     const BrowseRequest& request = fake.browser.requests[0];
     EXPECT_EQ(request.title, "选择文件（LeagueClient.exe）");
     EXPECT_EQ(request.initialPath, "E:\\英雄联盟\\LeagueClient");
-    EXPECT_EQ(BrowseFlags(request), kBrowseNewDialogStyle | kBrowseIncludeFiles);
+    EXPECT_TRUE(request.newStyle);
+    EXPECT_TRUE(request.includeFiles);
+    EXPECT_FALSE(request.editBox);
     EXPECT_EQ(request.ownerWindow, nullptr);
     EXPECT_EQ(fake.services.texts[Control::编辑框_路径], c.pathBoxAfter);
     EXPECT_EQ(fake.services.messages, c.messages);
@@ -224,22 +232,7 @@ TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
   }
 }
 
-TEST(BrowseFlags, DefaultsAndEachOption) {
-  struct {
-    bool includeFiles, editBox, newStyle;
-    unsigned flags;
-  } const cases[] = {
-      {false, false, true, kBrowseNewDialogStyle},
-      {true, true, false, 0x4010},
-      {false, true, true, 0x50},
-  };
-  for (const auto& c : cases) {
-    BrowseRequest request;
-    request.includeFiles = c.includeFiles;
-    request.editBox = c.editBox;
-    request.newStyle = c.newStyle;
-    EXPECT_EQ(BrowseFlags(request), c.flags);
-  }
+TEST(BrowseRequest, DefaultTitle) {
   EXPECT_EQ(BrowseRequest{}.title, "请选择一个文件夹");
 }
 

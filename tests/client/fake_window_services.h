@@ -12,7 +12,7 @@ namespace tarnwick {
 
 struct ShownMessage {
   Text message;
-  int iconFlag;
+  MessageIcon icon;
   bool operator==(const ShownMessage&) const = default;
 };
 
@@ -29,8 +29,8 @@ class FakeWindowServices : public WindowServices {
     texts[control] = Text(newText);
   }
   void ShowMainWindow() override { ++showMainWindowCalls; }
-  void ShowMessage(std::string_view message, int iconFlag) override {
-    messages.push_back({Text(message), iconFlag});
+  void ShowMessage(std::string_view message, MessageIcon icon) override {
+    messages.push_back({Text(message), icon});
   }
   void StartThread(std::function<void()> routine) override {
     threads.push_back(std::move(routine));

@@ -1,34 +1,16 @@
 #include <windows.h>
 
-#include <ole2.h>
-
 #include "actions/actions.h"
 #include "app/main_window_win32.h"
+#include "base/com_scope.h"
 #include "client/browse_win32.h"
 #include "client/process_table_win32.h"
 
 namespace tarnwick {
 
-namespace {
-
-class OleScope {
- public:
-  OleScope() : initialized_(SUCCEEDED(OleInitialize(nullptr))) {}
-  OleScope(const OleScope&) = delete;
-  OleScope& operator=(const OleScope&) = delete;
-  ~OleScope() {
-    if (initialized_) OleUninitialize();
-  }
-
- private:
-  bool initialized_;
-};
-
-}  // namespace
-
 int StartProgram(HINSTANCE instance) {
   // The browse dialog's new style runs on this thread and needs OLE.
-  OleScope ole;
+  const ComScope ole = BeginOle();
   ClientState state;
   ToolhelpProcessTable processes;
   SystemFileReader files;

@@ -87,23 +87,6 @@ JsonDocument::JsonDocument(ScriptPlatform& platform) : variableName("da"), platf
 
 JsonDocument::JsonDocument(ScriptPlatform& platform, Uninitialized) : platform(&platform) {}
 
-JsonDocument::JsonDocument(JsonDocument&& other) noexcept
-    : variableName(std::move(other.variableName)),
-      engine(std::move(other.engine)),
-      platform(other.platform),
-      componentsBegun(std::exchange(other.componentsBegun, false)) {}
-
-JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
-  if (this != &other) {
-    Destroy();
-    variableName = std::move(other.variableName);
-    engine = std::move(other.engine);
-    platform = other.platform;
-    componentsBegun = std::exchange(other.componentsBegun, false);
-  }
-  return *this;
-}
-
 JsonDocument::~JsonDocument() {
   Destroy();
 }
@@ -116,14 +99,14 @@ void JsonDocument::Destroy() {
 void JsonDocument::Release() {
   // The engine goes first: it must not outlive the component system it was made in.
   engine.reset();
-  if (std::exchange(componentsBegun, false)) platform->EndComponents();
+  components = {};
 }
 
 // Each document, copies included, holds one use of the component system for as long as it
 // holds an engine, so that whichever of them is destroyed last still has one to release
 // the engine in. Parse makes a new engine but no new use.
 void JsonDocument::BeginComponents() {
-  if (!componentsBegun) componentsBegun = platform->BeginComponents();
+  if (!components) components = platform->BeginComponents();
 }
 
 JsonDocument JsonDocument::Copy() const {

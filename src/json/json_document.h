@@ -25,8 +25,8 @@ enum JsonValueKind : int {
 class JsonDocument {
  public:
   explicit JsonDocument(ScriptPlatform& platform = SystemScriptPlatform());
-  JsonDocument(JsonDocument&& other) noexcept;
-  JsonDocument& operator=(JsonDocument&& other) noexcept;
+  JsonDocument(JsonDocument&& other) noexcept = default;
+  JsonDocument& operator=(JsonDocument&& other) noexcept = default;
   JsonDocument(const JsonDocument&) = delete;  // sharing the engine is Copy's, and explicit
   JsonDocument& operator=(const JsonDocument&) = delete;
   ~JsonDocument();
@@ -76,8 +76,10 @@ class JsonDocument {
 
   Text variableName;
   std::shared_ptr<ScriptEngine> engine;
+  // After the engine, so that a move assignment drops the old engine before the use of the
+  // component system it was made in. The destructor ends them in that order too (Release).
+  ComScope components;
   ScriptPlatform* platform;
-  bool componentsBegun = false;
 };
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/com_scope.h"
 #include "text/text.h"
 
 namespace tarnwick {
@@ -28,10 +29,8 @@ class ScriptPlatform {
  public:
   virtual ~ScriptPlatform() = default;
 
-  // Starts the calling thread's use of the component system; true when it must be ended
-  // by EndComponents on the same thread.
-  virtual bool BeginComponents() = 0;
-  virtual void EndComponents() = 0;
+  // A use of the component system by the calling thread, to be ended on the same thread.
+  virtual ComScope BeginComponents() = 0;
   // Null when the engine cannot be created. Copies of the pointer share one instance.
   virtual std::shared_ptr<ScriptEngine> CreateEngine() = 0;
 };

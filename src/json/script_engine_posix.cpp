@@ -7,8 +7,7 @@ namespace {
 
 class AbsentScriptPlatform final : public ScriptPlatform {
  public:
-  bool BeginComponents() override { return false; }
-  void EndComponents() override {}
+  ComScope BeginComponents() override { return {}; }
   std::shared_ptr<ScriptEngine> CreateEngine() override { return nullptr; }
 };
 

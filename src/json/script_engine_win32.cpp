@@ -141,8 +141,7 @@ class ScriptControl final : public ScriptEngine {
 
 class ComScriptPlatform final : public ScriptPlatform {
  public:
-  bool BeginComponents() override { return SUCCEEDED(CoInitialize(nullptr)); }
-  void EndComponents() override { CoUninitialize(); }
+  ComScope BeginComponents() override { return BeginCom(); }
 
   std::shared_ptr<ScriptEngine> CreateEngine() override {
     CLSID id;

@@ -40,16 +40,4 @@ inline constexpr int kIgnoreAllCertificateErrors = 0x3300;
 // The platform's request object; null when it cannot be made.
 std::shared_ptr<RequestObject> CreateRequestObject();
 
-// Initialises the thread's component system for its lifetime and ends only what it began.
-class ComponentScope {
- public:
-  ComponentScope();
-  ~ComponentScope();
-  ComponentScope(const ComponentScope&) = delete;
-  ComponentScope& operator=(const ComponentScope&) = delete;
-
- private:
-  [[maybe_unused]] bool initialised_ = false;  // unused where there is no component system
-};
-
 }  // namespace tarnwick

@@ -25,7 +25,4 @@ std::shared_ptr<RequestObject> CreateRequestObject() {
   return std::make_shared<UnavailableRequestObject>();
 }
 
-ComponentScope::ComponentScope() = default;
-ComponentScope::~ComponentScope() = default;
-
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/com_scope.h"
 #include "text/extract.h"
 #include "web/base64.h"
 #include "web/cookies.h"
@@ -52,7 +53,7 @@ Bytes SendWebRequest(WebRequest& request, const RequestObjectFactory& createObje
   const bool mergeCookies = request.mergeCookies.value_or(true);
   const bool completeHeaders = request.completeHeaders.value_or(true);
   // Declared before the object so that the object is released first.
-  const ComponentScope componentScope;
+  const ComScope components = BeginCom();
   const int method = request.method < 0 || request.method > 7 ? 0 : request.method;
   const Text methodName = kMethodNames[static_cast<std::size_t>(method)];
 

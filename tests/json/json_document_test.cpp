@@ -46,8 +46,7 @@ TEST(JsonScriptTextTest, IsOneLineAndEndsInsideJson2) {
 
 class RefusingPlatform final : public ScriptPlatform {
  public:
-  bool BeginComponents() override { return false; }
-  void EndComponents() override {}
+  ComScope BeginComponents() override { return {}; }
   std::shared_ptr<ScriptEngine> CreateEngine() override { return nullptr; }
 };
 
@@ -113,11 +112,10 @@ class CountingPlatform final : public ScriptPlatform {
     bool safeSubset = false;
   };
 
-  bool BeginComponents() override {
+  ComScope BeginComponents() override {
     ++openUses;
-    return true;
+    return ComScope([this] { --openUses; });
   }
-  void EndComponents() override { --openUses; }
   std::shared_ptr<ScriptEngine> CreateEngine() override {
     auto engine = std::make_shared<Engine>(*this);
     engines.push_back(engine);

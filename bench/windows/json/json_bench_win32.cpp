@@ -68,7 +68,7 @@ double EngineCostMs(int runs, std::string_view script) {
 
 int Run(int runs) {
   ScriptPlatform& platform = SystemScriptPlatform();
-  const bool begun = platform.BeginComponents();
+  const ComScope components = platform.BeginComponents();
   if (!JsonDocument().Parse("{}")) {
     std::fprintf(stderr, "the script control cannot be created\n");
     return 1;
@@ -90,7 +90,6 @@ int Run(int runs) {
   std::printf("engine + script text, json2 as published (%zu bytes): %.3f ms\n", unstripped.size(),
               full);
   std::printf("engine alone, language set: %.3f ms\n", bare);
-  if (begun) platform.EndComponents();
   return 0;
 }
 

@@ -4,14 +4,12 @@
 
 #include <shlobj.h>
 
-#include "base/unique_resource.h"
+#include "base/unique_com_win32.h"
 #include "text/wide_win32.h"
 
 namespace tarnwick {
 
 namespace {
-
-using UniqueItemList = UniqueNullable<PIDLIST_ABSOLUTE, CoTaskMemFree>;
 
 int CALLBACK SelectInitialPath(HWND dialog, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
@@ -38,7 +36,7 @@ Text BrowseForPath(ClientState& state, const BrowseRequest& request) {
   info.ulFlags = BrowseFlags(request);
   info.lpfn = SelectInitialPath;
   info.lParam = reinterpret_cast<LPARAM>(&state);
-  UniqueItemList chosen(SHBrowseForFolderW(&info));
+  UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
   if (!chosen) return {};
   wchar_t path[MAX_PATH + 1]{};
   if (!SHGetPathFromIDListW(chosen.get(), path)) return {};

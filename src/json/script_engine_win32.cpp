@@ -3,7 +3,7 @@
 #include <ole2.h>
 #include <wrl/client.h>
 
-#include "base/unique_resource.h"
+#include "base/unique_com_win32.h"
 #include "json/script_engine.h"
 #include "text/wide_win32.h"
 
@@ -11,20 +11,6 @@ namespace tarnwick {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-using UniqueBstr = UniqueNullable<BSTR, SysFreeString>;
-
-struct VariantTraits {
-  using Handle = VARIANT;
-  static Handle Empty() {
-    VARIANT v;
-    VariantInit(&v);
-    return v;
-  }
-  static bool IsEmpty(const Handle& h) { return h.vt == VT_EMPTY; }
-  static void Close(Handle h) { VariantClear(&h); }
-};
-using UniqueVariant = UniqueResource<VariantTraits>;
 
 // Numbers and truth values turn into text the same way whatever the user's locale is.
 constexpr LCID kInvariantLocale = LOCALE_INVARIANT;

@@ -2,22 +2,19 @@
 // would do, but under Wine it cannot be told to ignore certificate errors, and the client's
 // API is served over HTTPS with a self-signed certificate.
 #include <windows.h>
-#include <winhttp.h>
 
 #include <array>
 #include <optional>
 #include <string>
 
-#include "base/unique_resource.h"
 #include "text/codepage.h"
 #include "text/wide_win32.h"
 #include "web/address.h"
 #include "web/request_object.h"
+#include "web/unique_winhttp_win32.h"
 
 namespace tarnwick {
 namespace {
-
-using UniqueWinHttp = UniqueNullable<HINTERNET, WinHttpCloseHandle>;
 
 constexpr int kProxySettingDefault = 0;
 constexpr int kProxySettingDirect = 1;

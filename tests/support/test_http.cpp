@@ -18,9 +18,6 @@
 namespace tarnwick::test_http {
 namespace {
 
-using Key = UniqueNullable<EVP_PKEY*, EVP_PKEY_free>;
-using Certificate = UniqueNullable<X509*, X509_free>;
-
 // Digits only, spaces allowed after them; nothing for anything else, so that a garbled length
 // ends the connection instead of reading a wrong body.
 std::optional<std::size_t> ContentLength(const Request& request) {

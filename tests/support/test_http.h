@@ -31,6 +31,8 @@ using Fd = UniqueResource<FdTraits>;
 
 using SslContext = UniqueNullable<SSL_CTX*, SSL_CTX_free>;
 using Ssl = UniqueNullable<SSL*, SSL_free>;
+using Key = UniqueNullable<EVP_PKEY*, EVP_PKEY_free>;
+using Certificate = UniqueNullable<X509*, X509_free>;
 
 // Validity in seconds from now; negative values lie in the past.
 struct CertificateOptions {

@@ -8,7 +8,6 @@
 #include <windows.h>
 // after windows.h
 #include <psapi.h>
-#include <winhttp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,16 +15,15 @@
 #include <vector>
 
 #include "base/unique_handle_win32.h"
-#include "base/unique_resource.h"
 #include "text/text.h"
 #include "text/wide_win32.h"
 #include "web/base64.h"
+#include "web/unique_winhttp_win32.h"
 
 namespace {
 
 using tarnwick::UniqueHandle;
-
-using UniqueInternet = tarnwick::UniqueNullable<HINTERNET, WinHttpCloseHandle>;
+using tarnwick::UniqueWinHttp;
 
 constexpr int kLevelLabel = 1008;
 constexpr int kStatusLabel = 1018;
@@ -156,17 +154,17 @@ ClientApi ReadLockfile(const std::wstring& path) {
 // connection, certificate errors ignored. Milliseconds, or -1 on failure.
 double PlainWinHttpPost(const ClientApi& api) {
   const double begin = Now();
-  UniqueInternet session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0));
-  UniqueInternet connection(
+  UniqueWinHttp session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0));
+  UniqueWinHttp connection(
       session ? WinHttpConnect(session.get(), L"127.0.0.1",
                                static_cast<INTERNET_PORT>(tarnwick::TextToInteger(api.port)), 0)
               : nullptr);
-  UniqueInternet request(connection
-                             ? WinHttpOpenRequest(connection.get(), L"POST", L"/lol-lobby/v2/lobby",
-                                                  nullptr, WINHTTP_NO_REFERER,
-                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE)
-                             : nullptr);
+  UniqueWinHttp request(connection
+                            ? WinHttpOpenRequest(connection.get(), L"POST", L"/lol-lobby/v2/lobby",
+                                                 nullptr, WINHTTP_NO_REFERER,
+                                                 WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE)
+                            : nullptr);
   if (!request) return -1;
   DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE |
                 SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;

@@ -378,10 +378,12 @@ TEST_F(EndToEnd, TwoQuickInitClicksFetchTheProfileTwice) {
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   ASSERT_TRUE(sim_.Control("delay-ms=300"));
   sim_.ClearLog();
+  app_.SetText(kName, L"-");
   app_.Click(kInit);
   app_.Click(kInit);
   EXPECT_TRUE(WaitFor([&] { return sim_.Requests(kProfilePath).size() >= 2; }, 10000));
-  Sleep(1000);
+  // The name was cleared before the clicks: once it shows again, their replies have come.
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == kGameNameAndTag; }, 10000));
   EXPECT_EQ(sim_.Requests(kProfilePath).size(), 2u);
   EXPECT_TRUE(app_.NoMessageWithin(100));
   EXPECT_EQ(app_.Close(), 0u);

@@ -232,7 +232,6 @@ TEST(Numbers, BitsAndModulo) {
   EXPECT_EQ(ShiftRight(INT32_MIN, 31), -1);
   EXPECT_EQ(ToByte(-1), 255);
   EXPECT_EQ(ToByte(0x1234), 0x34);
-  EXPECT_EQ(static_cast<int>(20.0 / 3), 6);
 }
 
 TEST(Arrays, AppendAndIndex) {

@@ -7,7 +7,7 @@ function(tarnwick_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarnwick_options GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-                       "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+                       "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # tarnwick_include_root(<target>)

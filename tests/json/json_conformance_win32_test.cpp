@@ -1,4 +1,4 @@
-// Parsing conformance against the shared JSON test cases, which stay outside the repository.
+// Parsing conformance against the JSON test cases kept in tests/json/json-test-suite.
 // y_ files must parse; n_ files must be refused except the few listed here with the reason;
 // i_ files may go either way. None may crash, hang or run code.
 #include <gtest/gtest.h>
@@ -21,14 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test environment names the folder by its host path; Wine maps the host's root to Z:.
+// The test environment names the source folder by its host path; Wine maps the host's root
+// to Z:.
 fs::path CasesFolder() {
-  const char* shared = std::getenv("TARNWICK_SHARED_DIR");
-  if (shared == nullptr || *shared == '\0') return {};
-  std::string folder = shared;
+  const char* source = std::getenv("TARNWICK_SOURCE_DIR");
+  if (source == nullptr || *source == '\0') return {};
+  std::string folder = source;
   if (folder.front() == '/') folder = "Z:" + folder;
   std::replace(folder.begin(), folder.end(), '/', '\\');
-  return fs::path(folder) / "testdata" / "json-test-suite" / "test_parsing";
+  return fs::path(folder) / "tests" / "json" / "json-test-suite" / "test_parsing";
 }
 
 std::string ReadBytes(const fs::path& file) {
@@ -39,11 +40,10 @@ std::string ReadBytes(const fs::path& file) {
 TEST(JsonConformanceTest, ParsesTheSharedCases) {
   const fs::path folder = CasesFolder();
   std::error_code error;
-  if (folder.empty() || !fs::is_directory(folder, error)) {
-    GTEST_SKIP() << "the shared JSON test cases are not here (" << folder.string()
-                 << "); they come with the shared folder beside the repository";
-  }
-  if (!JsonDocument().Parse("{}")) GTEST_SKIP() << "the script control cannot be created here";
+  ASSERT_TRUE(!folder.empty() && fs::is_directory(folder, error))
+      << "the JSON test cases are missing (" << folder.string()
+      << "): TARNWICK_SOURCE_DIR must name the source tree";
+  ASSERT_TRUE(JsonDocument().Parse("{}")) << "the script control cannot be created here";
 
   // n_ cases accepted anyway, and why. json2 checks the text token by token, then lets the
   // engine evaluate it, so what script syntax allows between valid tokens gets through.

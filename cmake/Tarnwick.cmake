@@ -1,3 +1,11 @@
+# tarnwick_gtest_policy(<tests...>)
+# For tests that run GoogleTest programs: a skipped or disabled test makes CTest report the
+# test as not run instead of passed (scripts/test fails on that).
+function(tarnwick_gtest_policy)
+  set_tests_properties(${ARGN} PROPERTIES SKIP_REGULAR_EXPRESSION
+                       "\\[  SKIPPED \\];YOU HAVE [0-9]+ DISABLED TESTS?")
+endfunction()
+
 # tarnwick_test(<name> SOURCES <files...> LIBS <targets...>)
 # One test executable, registered with CTest as one test. On Windows builds CTest runs it
 # through the cross-compiling emulator (scripts/wine-run).
@@ -8,6 +16,7 @@ function(tarnwick_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
                        "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  tarnwick_gtest_policy(${name})
 endfunction()
 
 # tarnwick_include_root(<target>)

@@ -66,8 +66,8 @@ void WriteTextFile(const std::wstring& path, const char* content) {
 class UiDriver : public testing::Test {
  protected:
   void SetUp() override {
-    if (WindowsPathFromEnvironment(L"TARNWICK_EXE").empty())
-      GTEST_SKIP() << "TARNWICK_EXE names no program to drive";
+    ASSERT_FALSE(WindowsPathFromEnvironment(L"TARNWICK_EXE").empty())
+        << "TARNWICK_EXE names no program to drive";
     wchar_t codePage[16]{};
     if (GetEnvironmentVariableW(L"TARNWICK_EXPECT_ACP", codePage, 16)) {
       ASSERT_EQ(GetACP(), std::wcstoul(codePage, nullptr, 10))
@@ -144,10 +144,9 @@ TEST_F(UiDriver, WithClientShowsItsPathAndReadsTheLockfile) {
 }
 
 TEST_F(UiDriver, BrowseDialogPutsTheChosenExecutableIntoThePathBox) {
-  if (GetDriveTypeW(L"E:\\") == DRIVE_NO_ROOT_DIR ||
-      GetFileAttributesW(L"E:\\英雄联盟\\LeagueClient\\LeagueClient.exe") ==
-          INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "drive E: is not mapped to the test folder";
+  ASSERT_NE(GetFileAttributesW(L"E:\\英雄联盟\\LeagueClient\\LeagueClient.exe"),
+            INVALID_FILE_ATTRIBUTES)
+      << "drive E: is not mapped to the test folder (tests/app/run-with-display does that)";
   App app;
   ASSERT_NO_FATAL_FAILURE(app.Start());
   EXPECT_EQ(app.AnswerMessage().text, kNotRunning);

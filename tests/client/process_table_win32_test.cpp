@@ -35,7 +35,7 @@ std::vector<DWORD> SnapshotIdsNamed(const wchar_t* name) {
 class ProcessTableTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (StandInPath().empty()) GTEST_SKIP() << "TARNWICK_STAND_IN names no stand-in client";
+    ASSERT_FALSE(StandInPath().empty()) << "TARNWICK_STAND_IN names no stand-in client";
     ASSERT_TRUE(SnapshotIdsNamed(L"LeagueClient.exe").empty())
         << "another client of this prefix is running";
   }

@@ -183,8 +183,8 @@ const std::wstring kGameNameAndTag = L"暮光之城的守望者#60123";
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    if (WindowsPathFromEnvironment(L"TARNWICK_EXE").empty() || !sim_.available())
-      GTEST_SKIP() << "needs TARNWICK_EXE and a running simulated client in TARNWICK_SIM_DIR";
+    ASSERT_TRUE(!WindowsPathFromEnvironment(L"TARNWICK_EXE").empty() && sim_.available())
+        << "needs TARNWICK_EXE and a running simulated client in TARNWICK_SIM_DIR";
     wchar_t codePage[16]{};
     if (GetEnvironmentVariableW(L"TARNWICK_EXPECT_ACP", codePage, 16)) {
       ASSERT_EQ(GetACP(), std::wcstoul(codePage, nullptr, 10))
@@ -393,9 +393,9 @@ TEST_F(EndToEnd, QueueListGoesToTheSystemBrowser) {
   const std::wstring browser = WindowsPathFromEnvironment(L"TARNWICK_BROWSER");
   const std::wstring browserLog = WindowsPathFromEnvironment(L"TARNWICK_BROWSER_LOG");
   wchar_t hostBrowser[1024]{};
-  if (browser.empty() || browserLog.empty() ||
-      !GetEnvironmentVariableW(L"TARNWICK_BROWSER", hostBrowser, 1024))
-    GTEST_SKIP() << "TARNWICK_BROWSER and TARNWICK_BROWSER_LOG name no recording browser";
+  ASSERT_TRUE(!browser.empty() && !browserLog.empty() &&
+              GetEnvironmentVariableW(L"TARNWICK_BROWSER", hostBrowser, 1024))
+      << "TARNWICK_BROWSER and TARNWICK_BROWSER_LOG name no recording browser";
   // Wine's shell hands web addresses to the host programs listed here.
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0,

@@ -20,7 +20,7 @@ bool MarkerSet(JsonDocument& document) {
 class JsonDocumentEngineTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!JsonDocument().Parse("{}")) GTEST_SKIP() << "the script control cannot be created here";
+    ASSERT_TRUE(JsonDocument().Parse("{}")) << "the script control cannot be created here";
   }
 };
 

@@ -276,10 +276,11 @@ class Simulator {
     processInput_ = Fd(input[1]);
     Fd reader(output[0]);
     if (processId_ < 0) return false;
-    // The first start in a new Wine prefix creates the prefix first.
+    // The first start in a new Wine prefix creates the prefix first: about 10 s, and up to
+    // minutes with 32-bit Wine under qemu on a busy machine.
     pollfd wait{reader.get(), POLLIN, 0};
     char buffer[64];
-    while (pid.find('\n') == std::string::npos && poll(&wait, 1, 120000) == 1) {
+    while (pid.find('\n') == std::string::npos && poll(&wait, 1, 300000) == 1) {
       const ssize_t got = read(reader.get(), buffer, sizeof buffer);
       if (got <= 0) break;
       pid.append(buffer, static_cast<std::size_t>(got));

@@ -137,11 +137,12 @@ class App {
   bool NoMessageWithin(DWORD milliseconds) const {
     return FindDialog(kMessageCaption, true, milliseconds) == nullptr;
   }
-  // Closes the window as the user does; gives the exit code.
+  // Closes the window as the user does; gives the exit code. An idle process takes about 2 s
+  // to end under Wine and several times that with 32-bit Wine under qemu.
   DWORD Close() {
     PostMessageW(window_, WM_CLOSE, 0, 0);
     DWORD code = 0xDEAD;
-    if (WaitForSingleObject(process_.handle(), 10000) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(process_.handle(), 30000) == WAIT_OBJECT_0)
       GetExitCodeProcess(process_.handle(), &code);
     return code;
   }

@@ -422,7 +422,7 @@ TEST_F(EndToEnd, QueueListGoesToTheSystemBrowser) {
 std::optional<ULONGLONG> CloseAndTime(App& app, DWORD& code) {
   PostMessageW(app.window(), WM_CLOSE, 0, 0);
   const ULONGLONG start = GetTickCount64();
-  if (WaitForSingleObject(app.process(), 15000) != WAIT_OBJECT_0) return std::nullopt;
+  if (WaitForSingleObject(app.process(), 30000) != WAIT_OBJECT_0) return std::nullopt;
   const ULONGLONG elapsed = GetTickCount64() - start;
   GetExitCodeProcess(app.process(), &code);
   return elapsed;

@@ -40,7 +40,8 @@ tw_with_i386() {
 
 # The architecture a prefix was made for (win32 or win64), or nothing when it is not made.
 tw_prefix_arch() {
-  sed -n 's/^#arch=\(win32\|win64\)$/\1/p' "$1/system.reg" 2>/dev/null | head -n 1
+  [ -f "$1/system.reg" ] || return 0
+  sed -n '/^#arch=win\(32\|64\)$/ { s/^#arch=//p; q }' "$1/system.reg"
 }
 
 # Sets WINEPREFIX, WINEARCH, WINELOADER and the rest of Wine's environment for running

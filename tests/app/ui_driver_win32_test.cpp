@@ -120,6 +120,32 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
   EXPECT_EQ(app.Close(), 0u);
 }
 
+TEST_F(UiDriver, ALabelTooShortForItsTextShowsItWholeInATooltip) {
+  App app;
+  ASSERT_NO_FATAL_FAILURE(app.Start());
+  EXPECT_EQ(app.AnswerMessage().text, kNotRunning);
+  const int name = IdOf(Control::标签_名);
+  const std::wstring longName = L"暮光之城的守望者永恒之光的守护者暮光之城的守望者永恒之光#60123";
+  app.SetText(name, longName);
+  ShowWindow(app.window(), SW_SHOWNORMAL);
+  SetForegroundWindow(app.window());
+  // Hover over the label as a user would; the tooltip comes up by itself.
+  RECT label{};
+  GetWindowRect(app.Control(name), &label);
+  SetCursorPos(label.left + 5, (label.top + label.bottom) / 2);
+  SetCursorPos(label.left + 10, (label.top + label.bottom) / 2);
+  HWND tip = WaitFor(
+      [&]() -> HWND {
+        for (HWND w : TopWindows(GetProcessId(app.process()), TOOLTIPS_CLASSW))
+          if (!WindowText(w).empty()) return w;
+        return nullptr;
+      },
+      10000);
+  ASSERT_NE(tip, nullptr) << "no tooltip";
+  EXPECT_EQ(WindowText(tip), longName);
+  EXPECT_EQ(app.Close(), 0u);
+}
+
 TEST_F(UiDriver, WithClientShowsItsPathAndReadsTheLockfile) {
   wchar_t temp[MAX_PATH + 1]{};
   GetTempPathW(MAX_PATH + 1, temp);

@@ -64,14 +64,13 @@ inline constexpr std::array<ControlGrid, 3> kGrids{{{0, 0, 1}, {1, 1, 5}, {2, 3,
 // Besides its start text, the longest texts a control is sized to show whole: the values the
 // profile and the lobby actions write, at their realistic longest (a game name of 16
 // characters with a 5-character tag, a 4-digit level, experience of 5 digits each side, the
-// member's JSON text). The edit boxes scroll, and are sized for the part that tells most.
-// Whatever still does not fit shows whole in a tooltip.
+// member's JSON text); the edit boxes for what is usually typed. Whatever still does not fit
+// (a path longer than the usual install path, say) shows whole in a tooltip.
 struct SizingText {
   Control id;
   std::string_view text;
 };
-inline constexpr std::array<SizingText, 11> kSizingTexts{{
-    {Control::编辑框_路径, "LeagueClient\\LeagueClient.exe"},
+inline constexpr std::array<SizingText, 10> kSizingTexts{{
     {Control::标签_名, "暮光之城的守望者永恒之光的守护者#WWWWW"},
     {Control::标签_等级, "9999"},
     {Control::标签_经验, "99999/99999"},

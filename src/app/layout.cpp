@@ -28,16 +28,8 @@ TextPadding PaddingOf(ControlKind kind) {
   return {0, 0};
 }
 
-bool MustShowWhole(const ControlRow& row, std::string_view text) {
-  // An edit box scrolls its text; one with sizing texts of its own is sized by those alone.
-  if (row.kind != ControlKind::kEdit || text != row.text) return true;
-  for (const SizingText& sizing : kSizingTexts)
-    if (sizing.id == row.id) return false;
-  return true;
-}
-
 int NeededWidth(const ControlRow& row, const TextWidth& textWidth, int dpi) {
-  int widest = MustShowWhole(row, row.text) ? textWidth(row.text) : 0;
+  int widest = textWidth(row.text);
   for (const SizingText& sizing : kSizingTexts)
     if (sizing.id == row.id) widest = std::max(widest, textWidth(sizing.text));
   return widest + 2 * Scale(PaddingOf(row.kind).horizontal, dpi);

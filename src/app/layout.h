@@ -35,9 +35,7 @@ inline constexpr int kMinControlHeight = 24;
 using TextWidth = std::function<int(std::string_view text)>;
 WindowLayout LayOutWindow(const TextWidth& textWidth, int lineHeight, int dpi);
 
-// Whether `row`'s control is sized to show `text` (its start text or a sizing text) whole.
-bool MustShowWhole(const ControlRow& row, std::string_view text);
-// The width a control needs: the widest text it must show whole, and its padding.
+// The width a control needs: its widest text (start text or sizing text) and its padding.
 int NeededWidth(const ControlRow& row, const TextWidth& textWidth, int dpi);
 
 }  // namespace tarnwick

@@ -75,9 +75,7 @@ TEST(Layout, EveryTextFitsNothingOverlapsAndTheWindowIsNoLargerThanItsWidestLine
       SCOPED_TRACE(row.name);
       const TextPadding padding = PaddingOf(row.kind);
       const int room = place.width - 2 * Scaled(padding.horizontal, font.dpi);
-      if (MustShowWhole(row, row.text)) {
-        EXPECT_GE(room, width(row.text));
-      }
+      EXPECT_GE(room, width(row.text));
       for (const SizingText& sizing : kSizingTexts) {
         if (sizing.id == row.id) {
           EXPECT_GE(room, width(sizing.text)) << sizing.text;

@@ -1,5 +1,6 @@
 // The main window's controls as the program creates them, measured with each control's own
-// font in this Wine prefix's DPI and code page: every label's and button's text fits whole.
+// font in this Wine prefix's DPI and code page: every start text and every value the labels
+// are sized for fits whole.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -77,7 +78,7 @@ class MainWindowControls : public testing::Test {
   HWND window_ = nullptr;
 };
 
-TEST_F(MainWindowControls, EveryLabelAndButtonShowsItsTextsWhole) {
+TEST_F(MainWindowControls, EveryControlShowsItsTextsWhole) {
   std::printf("main window at %d DPI, code page %u: %dx%d (client %dx%d)\n", dpi_, GetACP(),
               outerWidth_, outerHeight_, layout_.clientWidth, layout_.clientHeight);
   RECT client{};
@@ -99,7 +100,6 @@ TEST_F(MainWindowControls, EveryLabelAndButtonShowsItsTextsWhole) {
     EXPECT_EQ(place.top, planned.y);
     EXPECT_EQ(place.right, planned.x + planned.width);
     EXPECT_EQ(place.bottom, planned.y + planned.height);
-    if (row.kind == ControlKind::kEdit) continue;
 
     std::vector<std::string_view> texts{row.text};
     for (const SizingText& sizing : kSizingTexts)
@@ -110,12 +110,15 @@ TEST_F(MainWindowControls, EveryLabelAndButtonShowsItsTextsWhole) {
                           : 0;
     RECT room{};
     GetClientRect(control, &room);
+    // An edit box shows its text inside its margins, in its formatting rectangle.
+    if (row.kind == ControlKind::kEdit)
+      SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
     for (std::string_view text : texts) {
       const std::wstring wide = WideFromText(text);
       SetWindowTextW(control, wide.c_str());
       const SIZE size = DrawnSize(control, wide);
-      EXPECT_LE(size.cx + frame, room.right) << text << ": " << size.cx << " px";
-      EXPECT_LE(size.cy, room.bottom) << text << ": " << size.cy << " px high";
+      EXPECT_LE(size.cx + frame, room.right - room.left) << text << ": " << size.cx << " px";
+      EXPECT_LE(size.cy, room.bottom - room.top) << text << ": " << size.cy << " px high";
       EXPECT_EQ(WholeTextTip(control), L"") << text;
     }
   }

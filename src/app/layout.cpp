@@ -8,7 +8,7 @@ namespace tarnwick {
 namespace {
 
 int Scale(int pixelsAt96, int dpi) {
-  // Rounded as MulDiv rounds, so the window code and this agree to the pixel.
+  // To the nearest pixel, as MulDiv rounds.
   return (pixelsAt96 * dpi + 48) / 96;
 }
 

@@ -96,7 +96,7 @@ tw_wine_prefix_ready() {
 # out. TW_XVFB_PID names the server for tw_stop_xvfb.
 tw_start_xvfb() {
   local fd number=""
-  exec {fd}< <(exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>&1 >/dev/null 2>&1)
+  exec {fd}< <(exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>&1 >/dev/null 2>&1)
   TW_XVFB_PID=$!
   read -r -u "$fd" number || true
   exec {fd}<&-

@@ -31,9 +31,9 @@ constexpr std::string_view kPracticeLobbyTemplate =
     "}";
 constexpr std::string_view kQueueLobbyTemplate = "{\"queueId\":[queueId]}";
 constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
-// The queue list on the maker's public developer documentation site, over plain HTTP. The
-// host is a reserved placeholder that never resolves until the real one is filled in.
-constexpr std::string_view kQueueListAddress = "http://developer-docs.invalid/docs/lol/queues.json";
+// The queue list the game's maker publishes on its developer documentation site.
+constexpr std::string_view kQueueListAddress =
+    "http://static.developer.riotgames.com/docs/lol/queues.json";
 
 constexpr int kMethodPost = 1;
 

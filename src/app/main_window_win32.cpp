@@ -3,12 +3,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <thread>
-#include <vector>
 
 #include "actions/actions.h"
 #include "app/control_table.h"
+#include "app/window_layout_win32.h"
 #include "client/credentials.h"
 #include "text/wide_win32.h"
 
@@ -23,42 +22,11 @@ constexpr UINT kCreatedMessage = WM_APP + 1;
 // Posted by SetControlText from other threads.
 constexpr UINT kApplyTextsMessage = WM_APP + 2;
 
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
-
-const wchar_t* WindowClassOf(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kLabel:
-      return L"STATIC";
-    case ControlKind::kEdit:
-      return L"EDIT";
-    case ControlKind::kButton:
-      return L"BUTTON";
-  }
-  return L"STATIC";
-}
-
-DWORD StyleOf(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kLabel:
-      return SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
-    case ControlKind::kEdit:
-      return WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
-    case ControlKind::kButton:
-      return WS_TABSTOP | BS_PUSHBUTTON;
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool MainWindow::Create(Program& program) {
   program_ = &program;
-  INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&common);
 
   WNDCLASSEXW windowClass{};
@@ -75,40 +43,18 @@ bool MainWindow::Create(Program& program) {
   if (!RegisterClassExW(&windowClass)) return false;
 
   const int dpi = ScreenDpi();
-  const auto scale = [dpi](int value) { return MulDiv(value, dpi, 96); };
+  font_ = CreateWindowFont();
+  const WindowLayout layout = MeasureWindowLayout(font_.get(), dpi);
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-  // The table's size is the window's outer size; grow it only if a theme's frame would
-  // leave the controls too little client area.
-  int right = 0, bottom = 0;
-  for (const ControlSpec& spec : kControls) {
-    right = std::max(right, spec.x + spec.width);
-    bottom = std::max(bottom, spec.y + spec.height);
-  }
-  RECT needed{0, 0, scale(right), scale(bottom)};
-  AdjustWindowRectEx(&needed, kStyle, FALSE, kExStyle);
-  const int width = std::max(scale(kMainWindowWidth), int(needed.right - needed.left));
-  const int height = std::max(scale(kMainWindowHeight), int(needed.bottom - needed.top));
-
+  RECT outer{0, 0, layout.clientWidth, layout.clientHeight};
+  AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
   HWND window = CreateWindowExW(kExStyle, kWindowClass, WideFromText(kMainWindowCaption).c_str(),
-                                kStyle, scale(kMainWindowX), scale(kMainWindowY), width, height,
-                                nullptr, nullptr, instance_, this);
+                                kStyle, MulDiv(kMainWindowX, dpi, 96),
+                                MulDiv(kMainWindowY, dpi, 96), outer.right - outer.left,
+                                outer.bottom - outer.top, nullptr, nullptr, instance_, this);
   if (!window) return false;
-
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
-
-  for (const ControlSpec& spec : kControls) {
-    HWND control = CreateWindowExW(
-        spec.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0, WindowClassOf(spec.kind),
-        WideFromText(spec.text).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(spec.kind), scale(spec.x),
-        scale(spec.y), scale(spec.width), scale(spec.height), window,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
-    if (control && font_)
-      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), 0);
-  }
+  CreateControls(window, instance_, font_.get(), layout);
   PostMessageW(window, kCreatedMessage, 0, 0);
   return true;
 }
@@ -151,9 +97,20 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case kApplyTextsMessage:
       ApplyPendingTexts();
       return 0;
+    case WM_NOTIFY:
+      if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        // An empty text shows no tip: only a text that does not fit gets one.
+        tipText_ = WholeTextTip(reinterpret_cast<HWND>(info->hdr.idFrom));
+        info->lpszText = tipText_.data();
+        return 0;
+      }
+      break;
     case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED && lParam != 0)
-        OnClick(static_cast<Control>(LOWORD(wParam)));
+      // Labels notify too (STN_CLICKED has BN_CLICKED's value); only buttons act.
+      if (const ControlRow* row = FindRow(LOWORD(wParam));
+          HIWORD(wParam) == BN_CLICKED && lParam != 0 && row && row->kind == ControlKind::kButton)
+        OnClick(row->id);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -45,6 +45,8 @@ class MainWindow final : public WindowServices {
   std::mutex mutex_;
   // Texts set from other threads, waiting for the window's thread.
   std::map<Control, std::wstring> pendingTexts_;
+  // The text of the tooltip being shown, kept while the tooltip reads it.
+  std::wstring tipText_;
 };
 
 }  // namespace tarnwick

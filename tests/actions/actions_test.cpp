@@ -168,8 +168,8 @@ TEST(QueueLobby, BodyAndReferenceAddress) {
   FakeClient client;
   OpenQueueReference(client.program);
   ASSERT_EQ(client.services.openedDocuments.size(), 1u);
-  EXPECT_EQ(TextLeft(client.services.openedDocuments[0], 7), "http://");
-  EXPECT_EQ(TextRight(client.services.openedDocuments[0], 21), "/docs/lol/queues.json");
+  EXPECT_EQ(client.services.openedDocuments[0],
+            "http://static.developer.riotgames.com/docs/lol/queues.json");
   EXPECT_TRUE(client.services.threads.empty());
   EXPECT_TRUE(client.requests.empty());
 }

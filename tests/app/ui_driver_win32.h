@@ -120,7 +120,16 @@ class App {
     MessageBoxSeen seen;
     seen.box = FindDialog(kMessageCaption, true, milliseconds);
     if (!seen.box) return seen;
-    Sleep(200);  // let it finish its layout
+    // The box is visible once it is laid out; its text static is then filled in.
+    const auto textShown = [&] {
+      for (HWND child : Children(seen.box))
+        if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0 && IsWindowVisible(child) &&
+            (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+            !WindowText(child).empty())
+          return true;
+      return false;
+    };
+    WaitFor(textShown, 5000);
     for (HWND child : Children(seen.box)) {
       if (lstrcmpiW(ClassOf(child).c_str(), L"Static") != 0 || !IsWindowVisible(child)) continue;
       const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);

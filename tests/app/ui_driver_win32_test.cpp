@@ -5,12 +5,15 @@
 
 #include <commctrl.h>
 
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "app/ui_driver_win32.h"
+#include "app/window_layout_win32.h"
 #include "client/stand_in_win32.h"
+#include "text/wide_win32.h"
 
 namespace tarnwick {
 namespace {
@@ -18,41 +21,26 @@ namespace {
 constexpr wchar_t kNotRunning[] = L"游戏未运行";
 constexpr wchar_t kLockfileError[] = L"lockfile文件读取错误";
 constexpr wchar_t kWrongFile[] = L"请选择正确的文件";
-constexpr wchar_t kInitialPath[] =
-    L"D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\LeagueClient.exe";
 
-struct ExpectedControl {
-  int id;
-  const wchar_t* windowClass;
-  const wchar_t* text;
-  int x, y, width, height;
-};
+constexpr int IdOf(Control control) {
+  return static_cast<int>(control);
+}
+constexpr int kPathBox = IdOf(Control::编辑框_路径), kLocateButton = IdOf(Control::按钮_获取路径),
+              kChooseButton = IdOf(Control::按钮_手动选择目录),
+              kInitButton = IdOf(Control::初始化按钮);
+const std::wstring kInitialPath = WideFromText(FindRow(kPathBox)->text);
 
-const ExpectedControl kTable[] = {
-    {1001, L"Static", L"游戏路径：", 0, 8, 56, 24},
-    {1002, L"Edit", kInitialPath, 56, 8, 200, 24},
-    {1003, L"Button", L"获取", 256, 8, 40, 24},
-    {1004, L"Button", L"手动选择", 296, 8, 64, 24},
-    {1005, L"Static", L"名字：", 0, 32, 40, 24},
-    {1006, L"Static", L"未知", 40, 32, 80, 24},
-    {1007, L"Static", L"等级：", 124, 32, 32, 24},
-    {1008, L"Static", L"0000", 155, 32, 40, 24},
-    {1009, L"Static", L"经验：", 200, 32, 32, 24},
-    {1010, L"Static", L"00/00", 240, 32, 40, 24},
-    {1011, L"Button", L"初始化", 288, 32, 72, 24},
-    {1012, L"Static", L"queueID：", 0, 56, 48, 24},
-    {1013, L"Edit", L"430", 48, 56, 48, 24},
-    {1014, L"Button", L"根据ID创建", 99, 55, 72, 24},
-    {1015, L"Static", L"房间名：", 176, 56, 48, 24},
-    {1016, L"Edit", L"5v5训练营", 224, 56, 136, 24},
-    {1017, L"Static", L"创建状态：", 8, 80, 48, 24},
-    {1018, L"Static", L"无", 56, 80, 48, 24},
-    {1019, L"Button", L"ID参照表", 99, 81, 72, 24},
-    {1020, L"Static", L"几v几：", 176, 80, 48, 24},
-    {1021, L"Edit", L"5", 224, 80, 40, 24},
-    {1022, L"Button", L"创建多人训练营", 264, 80, 96, 24},
-};
-constexpr int kPathBox = 1002, kLocateButton = 1003, kChooseButton = 1004, kInitButton = 1011;
+const wchar_t* WindowClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      return L"Static";
+    case ControlKind::kEdit:
+      return L"Edit";
+    case ControlKind::kButton:
+      return L"Button";
+  }
+  return L"";
+}
 
 void WriteTextFile(const std::wstring& path, const char* content) {
   HANDLE file =
@@ -85,27 +73,43 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
   EXPECT_TRUE(app.NoMessageWithin(1500)) << "more than one message at start";
 
   EXPECT_EQ(WindowText(app.window()), L"Tarnwick");
+  // The program measures in the same prefix, so it lays out as this process does.
+  const UniqueFont font = CreateWindowFont();
+  const int dpi = ScreenDpi();
+  const WindowLayout layout = MeasureWindowLayout(font.get(), dpi);
+  RECT client{};
+  GetClientRect(app.window(), &client);
+  EXPECT_EQ(client.right, layout.clientWidth);
+  EXPECT_EQ(client.bottom, layout.clientHeight);
   RECT outer{};
   GetWindowRect(app.window(), &outer);
-  EXPECT_EQ(outer.right - outer.left, 372);
-  EXPECT_EQ(outer.bottom - outer.top, 143);
+  std::printf("main window at %d DPI: %ldx%ld\n", dpi, outer.right - outer.left,
+              outer.bottom - outer.top);
   const LONG_PTR style = GetWindowLongPtrW(app.window(), GWL_STYLE);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME));
-  for (const ExpectedControl& expected : kTable) {
-    SCOPED_TRACE(expected.id);
-    HWND control = app.Control(expected.id);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(lstrcmpiW(ClassOf(control).c_str(), expected.windowClass), 0);
-    EXPECT_EQ(WindowText(control), expected.text);
+
+  // The children in creation order, which is the tab order: the table's.
+  HWND child = GetWindow(app.window(), GW_CHILD);
+  for (std::size_t i = 0; i < kControls.size(); ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+    const ControlRow& row = kControls[i];
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(child), IdOf(row.id));
+    EXPECT_EQ(lstrcmpiW(ClassOf(child).c_str(), WindowClassOf(row.kind)), 0);
+    EXPECT_EQ(WindowText(child), WideFromText(row.text));
+    EXPECT_EQ((GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) != 0,
+              row.kind != ControlKind::kLabel);
     RECT rect{};
-    GetWindowRect(control, &rect);
+    GetWindowRect(child, &rect);
     MapWindowPoints(HWND_DESKTOP, app.window(), reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_EQ(rect.left, expected.x);
-    EXPECT_EQ(rect.top, expected.y);
-    EXPECT_EQ(rect.right - rect.left, expected.width);
-    EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    const ControlRect& planned = layout.controls[i];
+    EXPECT_EQ(rect.left, planned.x);
+    EXPECT_EQ(rect.top, planned.y);
+    EXPECT_EQ(rect.right - rect.left, planned.width);
+    EXPECT_EQ(rect.bottom - rect.top, planned.height);
   }
+  EXPECT_EQ(child, nullptr) << "more children than the table has";
 
   // Still usable: both buttons answer, once each.
   for (int button : {kLocateButton, kInitButton}) {
@@ -113,6 +117,32 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
     EXPECT_EQ(app.AnswerMessage().text, kNotRunning);
     EXPECT_TRUE(app.NoMessageWithin(700));
   }
+  EXPECT_EQ(app.Close(), 0u);
+}
+
+TEST_F(UiDriver, ALabelTooShortForItsTextShowsItWholeInATooltip) {
+  App app;
+  ASSERT_NO_FATAL_FAILURE(app.Start());
+  EXPECT_EQ(app.AnswerMessage().text, kNotRunning);
+  const int name = IdOf(Control::标签_名);
+  const std::wstring longName = L"暮光之城的守望者永恒之光的守护者暮光之城的守望者永恒之光#60123";
+  app.SetText(name, longName);
+  ShowWindow(app.window(), SW_SHOWNORMAL);
+  SetForegroundWindow(app.window());
+  // Hover over the label as a user would; the tooltip comes up by itself.
+  RECT label{};
+  GetWindowRect(app.Control(name), &label);
+  SetCursorPos(label.left + 5, (label.top + label.bottom) / 2);
+  SetCursorPos(label.left + 10, (label.top + label.bottom) / 2);
+  HWND tip = WaitFor(
+      [&]() -> HWND {
+        for (HWND w : TopWindows(GetProcessId(app.process()), TOOLTIPS_CLASSW))
+          if (!WindowText(w).empty()) return w;
+        return nullptr;
+      },
+      10000);
+  ASSERT_NE(tip, nullptr) << "no tooltip";
+  EXPECT_EQ(WindowText(tip), longName);
   EXPECT_EQ(app.Close(), 0u);
 }
 

@@ -1,0 +1,127 @@
+#include "app/window_layout_win32.h"
+
+#include <commctrl.h>
+
+#include "text/wide_win32.h"
+
+namespace tarnwick {
+
+namespace {
+
+const wchar_t* WindowClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      return L"STATIC";
+    case ControlKind::kEdit:
+      return L"EDIT";
+    case ControlKind::kButton:
+      return L"BUTTON";
+  }
+  return L"STATIC";
+}
+
+DWORD StyleOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      // SS_NOTIFY lets the label see the mouse, which its tooltip needs; a text longer than
+      // the label ends in an ellipsis rather than a number that reads as another one.
+      return SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY | SS_ENDELLIPSIS;
+    case ControlKind::kEdit:
+      return WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+    case ControlKind::kButton:
+      return WS_TABSTOP | BS_PUSHBUTTON;
+  }
+  return 0;
+}
+
+// A DC of `window` (the screen when null) with `font` selected, released on leaving.
+class FontDc {
+ public:
+  FontDc(HWND window, HFONT font) : window_(window), dc_(GetDC(window)) {
+    if (dc_ && font) old_ = SelectObject(dc_, font);
+  }
+  FontDc(const FontDc&) = delete;
+  FontDc& operator=(const FontDc&) = delete;
+  ~FontDc() {
+    if (!dc_) return;
+    if (old_) SelectObject(dc_, old_);
+    ReleaseDC(window_, dc_);
+  }
+  int TextWidth(const std::wstring& text) const {
+    SIZE size{};
+    if (!dc_ || !GetTextExtentPoint32W(dc_, text.c_str(), int(text.size()), &size)) return 0;
+    return size.cx;
+  }
+  int LineHeight() const {
+    TEXTMETRICW metrics{};
+    return dc_ && GetTextMetricsW(dc_, &metrics) ? metrics.tmHeight : 0;
+  }
+
+ private:
+  HWND window_;
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+UniqueFont CreateWindowFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return {};
+  return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+}
+
+WindowLayout MeasureWindowLayout(HFONT font, int dpi) {
+  const FontDc dc(nullptr, font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  return LayOutWindow([&dc](std::string_view text) { return dc.TextWidth(WideFromText(text)); },
+                      dc.LineHeight(), dpi);
+}
+
+void CreateControls(HWND window, HINSTANCE instance, HFONT font, const WindowLayout& layout) {
+  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    const ControlRow& row = kControls[i];
+    const ControlRect& place = layout.controls[i];
+    HWND control = CreateWindowExW(
+        row.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0, WindowClassOf(row.kind),
+        WideFromText(row.text).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(row.kind), place.x, place.y,
+        place.width, place.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
+        instance, nullptr);
+    if (!control) continue;
+    if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    if (tips && row.kind != ControlKind::kButton) {
+      TTTOOLINFOW tool{};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = window;
+      tool.uId = reinterpret_cast<UINT_PTR>(control);
+      tool.lpszText = LPSTR_TEXTCALLBACKW;
+      SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+  }
+}
+
+std::wstring WholeTextTip(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), int(text.size()))));
+  RECT room{};
+  GetClientRect(control, &room);
+  // An edit box shows its text inside its formatting rectangle, within its margins.
+  const ControlRow* row = FindRow(GetDlgCtrlID(control));
+  if (row && row->kind == ControlKind::kEdit)
+    SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+  const FontDc dc(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  return dc.TextWidth(text) > room.right - room.left ? text : std::wstring();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,26 @@
+// The main window's controls on Windows: the font they share, their places measured in it,
+// and tooltips that show a text whole where it does not fit.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/layout.h"
+#include "base/unique_handle_win32.h"
+
+namespace tarnwick {
+
+// The DPI the window is drawn at: the system's, as the program declares itself DPI aware.
+int ScreenDpi();
+// The system's message font at that DPI.
+UniqueFont CreateWindowFont();
+// The table's places for texts measured in `font`.
+WindowLayout MeasureWindowLayout(HFONT font, int dpi);
+// Creates the controls on `window` in table order, with `font`, and one tooltip for every
+// label and edit box.
+void CreateControls(HWND window, HINSTANCE instance, HFONT font, const WindowLayout& layout);
+// The whole text of a label or edit box when it does not fit its room; empty when it does.
+std::wstring WholeTextTip(HWND control);
+
+}  // namespace tarnwick

@@ -25,7 +25,7 @@ std::string MakeText(std::size_t size, bool chinese) {
   text.resize(size);
   // End on a whole character.
   std::size_t i = 0;
-  while (i < text.size()) i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+  while (i < text.size()) i += CharacterWidth(text, i);
   if (i > text.size()) text.pop_back();
   return text;
 }

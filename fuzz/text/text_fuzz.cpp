@@ -15,8 +15,7 @@ using namespace tarnwick;
 // Offsets where characters begin when stepping from the first byte.
 std::vector<bool> Boundaries(std::string_view text) {
   std::vector<bool> begins(text.size() + 1, false);
-  for (std::size_t i = 0; i < text.size();
-       i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1) {
+  for (std::size_t i = 0; i < text.size(); i += CharacterWidth(text, i)) {
     begins[i] = true;
   }
   return begins;

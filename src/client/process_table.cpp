@@ -18,9 +18,9 @@ Text NormalizeImagePath(std::string_view path, std::string_view systemRoot) {
 Text WithTrailingBackslash(std::string_view directory) {
   bool endsWithBackslash = false;
   for (std::size_t i = 0; i < directory.size();) {
-    const bool lead = static_cast<unsigned char>(directory[i]) >= 0x80 && i + 1 < directory.size();
-    endsWithBackslash = !lead && directory[i] == '\\';
-    i += lead ? 2 : 1;
+    const std::size_t width = CharacterWidth(directory, i);
+    endsWithBackslash = width == 1 && directory[i] == '\\';
+    i += width;
   }
   return endsWithBackslash ? Text(directory) : ConcatText(directory, "\\");
 }

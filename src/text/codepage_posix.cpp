@@ -1,6 +1,8 @@
 // Stand-in for MultiByteToWideChar / WideCharToMultiByte so the native build runs the same
 // tests: UTF-8 is decoded here, code page 936 goes through glibc's iconv. Code page 0, the
-// system ANSI code page, is taken to be 936.
+// system ANSI code page, is taken to be 936. A code page 936 character that glibc cannot
+// map (its user-defined areas, 0xFF) is skipped whole, as the system segments it, so one
+// replacement stands for it.
 #include <iconv.h>
 
 #include <algorithm>
@@ -104,6 +106,10 @@ std::string EncodeUtf8(const Units& units) {
   return out;
 }
 
+std::size_t CodeUnitWidth(std::string_view in, std::size_t offset) {
+  return std::min<std::size_t>(2, in.size() - offset);
+}
+
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -113,9 +119,10 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Converts all of `in`; each input unit of `step` bytes that cannot be converted becomes
-  // `replacement` and the conversion goes on after it.
-  std::string Run(std::string_view in, std::size_t step, std::string_view replacement) {
+  // Converts all of `in`; each input unit that cannot be converted (`unitWidth` bytes at
+  // that offset) becomes `replacement` and the conversion goes on after it.
+  using UnitWidth = std::size_t (*)(std::string_view in, std::size_t offset);
+  std::string Run(std::string_view in, UnitWidth unitWidth, std::string_view replacement) {
     std::string out;
     if (cd_ == reinterpret_cast<iconv_t>(-1)) return out;
     char* src = const_cast<char*>(in.data());
@@ -128,7 +135,7 @@ class Converter {
       out.append(buffer, static_cast<std::size_t>(dst - buffer));
       if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
         out.append(replacement);
-        const std::size_t skip = std::min(step, left);
+        const std::size_t skip = unitWidth(in, in.size() - left);
         src += skip;
         left -= skip;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -150,7 +157,7 @@ Bytes MultiByteToWide(std::string_view text, unsigned codePage) {
     units = DecodeUtf8(text);
   } else {
     const std::string raw =
-        Converter("UTF-16LE", "CP936").Run(text, 1, std::string_view("\xFB\x30", 2));
+        Converter("UTF-16LE", "CP936").Run(text, CharacterWidth, std::string_view("\xFB\x30", 2));
     units.resize(raw.size() / 2);
     std::memcpy(units.data(), raw.data(), units.size() * 2);
   }
@@ -170,7 +177,7 @@ Text WideToMultiByte(std::span<const std::uint8_t> wide, unsigned codePage) {
   }
   if (codePage == kCodePageUtf8) return EncodeUtf8(units);
   const std::string_view raw(reinterpret_cast<const char*>(units.data()), units.size() * 2);
-  return BytesToText(std::string_view(Converter("CP936", "UTF-16LE").Run(raw, 2, "?")));
+  return BytesToText(std::string_view(Converter("CP936", "UTF-16LE").Run(raw, CodeUnitWidth, "?")));
 }
 
 }  // namespace tarnwick

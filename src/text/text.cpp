@@ -12,15 +12,6 @@ namespace {
 
 using Size = std::string_view::size_type;
 
-bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x80;
-}
-
-// Bytes taken by the character at `offset`: two for a lead byte, one otherwise.
-Size CharWidth(std::string_view text, Size offset) {
-  return IsLeadByte(static_cast<unsigned char>(text[offset])) ? 2 : 1;
-}
-
 unsigned char FoldAscii(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
@@ -31,23 +22,6 @@ bool EqualsFolded(const char* a, const char* b, Size length) {
       return false;
   }
   return true;
-}
-
-// Walks character boundaries from `from` (a boundary) up to `target`; returns the first
-// boundary at or past `target`. Eight bytes that are all below 0x80, or all 0x80 and above
-// (four whole pairs), are crossed at once.
-Size BoundaryAtOrAfter(std::string_view text, Size from, Size target) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  Size offset = from;
-  while (offset + 8 <= target) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + offset, sizeof word);
-    const std::uint64_t high = word & kHighBits;
-    if (high != 0 && high != kHighBits) break;
-    offset += 8;
-  }
-  while (offset < target) offset += CharWidth(text, offset);
-  return offset;
 }
 
 // Finds exact occurrences of one needle, built once per operation.
@@ -101,7 +75,7 @@ Size NextMatch(std::string_view text, const ExactFinder& finder, Size offset, bo
   }
   while (offset < text.size() && text.size() - offset >= search.size()) {
     if (EqualsFolded(text.data() + offset, search.data(), search.size())) return offset;
-    offset += CharWidth(text, offset);
+    offset += CharacterWidth(text, offset);
   }
   return std::string_view::npos;
 }
@@ -116,22 +90,15 @@ Size SpaceWidthAt(std::string_view text, Size offset) {
   return fullWidth ? 2 : 0;
 }
 
-// A lead byte at the very end stands alone.
-Size ClippedCharWidth(std::string_view text, Size offset) {
-  return std::min(CharWidth(text, offset), text.size() - offset);
-}
-
 template <typename Transform>
 Text MapAsciiLetters(std::string_view text, Transform transform) {
   Text result(text);
   for (Size offset = 0; offset < result.size();) {
-    const auto byte = static_cast<unsigned char>(result[offset]);
-    if (IsLeadByte(byte)) {
-      offset += 2;
-      continue;
+    const Size width = CharacterWidth(result, offset);
+    if (width == 1) {
+      result[offset] = static_cast<char>(transform(static_cast<unsigned char>(result[offset])));
     }
-    result[offset] = static_cast<char>(transform(byte));
-    ++offset;
+    offset += width;
   }
   return result;
 }
@@ -222,7 +189,7 @@ Text TrimSpaces(std::string_view text) {
       offset += space;
       continue;
     }
-    offset += ClippedCharWidth(text, offset);
+    offset += CharacterWidth(text, offset);
     end = offset;
   }
   return Text(text.substr(begin, end - begin));
@@ -239,7 +206,7 @@ Text RemoveSpaces(std::string_view text) {
       keepFrom = offset;
       continue;
     }
-    offset += ClippedCharWidth(text, offset);
+    offset += CharacterWidth(text, offset);
   }
   result.append(text.substr(keepFrom));
   return result;
@@ -314,7 +281,7 @@ int TextToInteger(std::string_view text) {
   auto next = [&]() -> int {
     if (offset >= text.size()) return -1;
     const auto byte = static_cast<unsigned char>(text[offset]);
-    if (IsLeadByte(byte) && offset + 1 < text.size()) {
+    if (CharacterWidth(text, offset) == 2) {
       const auto second = static_cast<unsigned char>(text[offset + 1]);
       offset += 2;
       if (byte == 0xA3 && second >= 0xA1 && second <= 0xFE) return second - 0x80;

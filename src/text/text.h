@@ -1,8 +1,9 @@
 // Text, byte arrays and the primitive operations on them.
 //
 // A Text is bytes in code page 936 with no zero byte inside (its value ends at the first
-// one); absent and empty are the same value. A byte of 0x80 or above starts a two-byte
-// character. Positions are 1-based byte positions; a search that finds nothing gives -1.
+// one); absent and empty are the same value. Characters are one or two bytes, as
+// text/characters.h segments them. Positions are 1-based byte positions; a search that
+// finds nothing gives -1.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/characters.h"
 
 namespace tarnwick {
 

@@ -64,10 +64,8 @@ Text SplitUnique(std::string_view text, std::string_view separator, bool bySepar
 int SplitIntoCharacters(std::string_view text, TextArray& characters) {
   characters.clear();
   for (std::size_t p = 0; p < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[p]);
-    const bool hasNext = p + 1 < text.size();
-    const bool pair = hasNext && (byte >= 0x81 || (byte == '\r' && text[p + 1] == '\n'));
-    const std::size_t width = pair ? 2 : 1;
+    const bool lineEnd = text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n';
+    const std::size_t width = lineEnd ? 2 : CharacterWidth(text, p);
     characters.emplace_back(text.substr(p, width));
     p += width;
   }

@@ -15,10 +15,9 @@ Text CapitalizeNamePieces(std::string_view name) {
   Text result(name);
   bool pieceStart = true;
   for (std::size_t i = 0; i < result.size();) {
-    const auto byte = static_cast<unsigned char>(result[i]);
     if (pieceStart && IsLowerAscii(result[i])) result[i] = static_cast<char>(result[i] - 'a' + 'A');
     pieceStart = result[i] == '-';
-    i += (byte >= 0x80 && i + 1 < result.size()) ? 2 : 1;
+    i += CharacterWidth(result, i);
   }
   return result;
 }

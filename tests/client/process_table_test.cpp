@@ -53,6 +53,7 @@ TEST(WithTrailingBackslash, LooksAtTheLastCharacterNotTheLastByte) {
       {"C:\\windows\\system32\\", "C:\\windows\\system32\\"},
       {"C:\\\xC4\x5C", "C:\\\xC4\x5C\\"},  // a double-byte character whose trail byte is 0x5C
       {"C:\\\xC4\x5C\\", "C:\\\xC4\x5C\\"},
+      {"C:\\\x80\\", "C:\\\x80\\"},  // 0x80, the euro sign, is a character of its own
       {"", "\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(WithTrailingBackslash(c.directory), c.result);

@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include "text/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +17,52 @@ namespace {
 constexpr char kZhong[] = "\xD6\xD0";
 constexpr char kLeadThenA[] = "\xB1\x61";  // 眀-like pair whose second byte is 'a'
 constexpr char kFullSpace[] = "\xA1\xA1";
+
+// How code page 936 text falls into characters: the widths from the first byte on.
+struct SegmentCase {
+  const char* name;
+  std::string text;
+  std::vector<std::size_t> widths;
+};
+const SegmentCase kSegmentCases[] = {
+    {"ascii", "a\"", {1, 1}},
+    {"pair", "\xD6\xD0", {2}},
+    {"0x80, the euro sign, stands alone", "\x80\"", {1, 1}},
+    {"0xFF stands alone", "\xFF\"", {1, 1}},
+    {"0x80 before a pair", "\x80\xD6\xD0", {1, 2}},
+    {"lead before a quote", "\x81\"", {1, 1}},
+    {"lead before 0x3F", "\x81\x3F", {1, 1}},
+    {"lead before 0x7F", "\x81\x7F", {1, 1}},
+    {"lead before 0xFF", "\x81\xFF", {1, 1}},
+    {"lowest trail 0x40", "\x81\x40", {2}},
+    {"trail 0x80", "\x81\x80", {2}},
+    {"highest pair FE FE", "\xFE\xFE", {2}},
+    {"trail 0x5C, the backslash", "\x95\x5C\\", {2, 1}},
+    {"lead at the end", "a\x81", {1, 1}},
+    {"lead before lead", "\x81\x81\x81", {2, 1}},
+};
+
+TEST(CharacterWidth, SegmentsAsTheSystemDoes) {
+  for (const auto& c : kSegmentCases) {
+    std::vector<std::size_t> widths;
+    for (std::size_t i = 0; i < c.text.size(); i += widths.back()) {
+      widths.push_back(CharacterWidth(c.text, i));
+    }
+    EXPECT_EQ(widths, c.widths) << c.name;
+  }
+}
+
+// The system's conversion reads the same characters: converted one by one, they give what
+// the whole text gives.
+TEST(CharacterWidth, AgreesWithTheConversion) {
+  for (const auto& c : kSegmentCases) {
+    std::u16string pieces;
+    for (std::size_t i = 0, k = 0; i < c.text.size(); i += c.widths[k++]) {
+      pieces += ToUtf16(c.text.substr(i, c.widths[k]), kCodePageChinese);
+    }
+    EXPECT_EQ(ToUtf16(c.text, kCodePageChinese), pieces) << c.name;
+  }
+}
 
 TEST(TextCounts, LeftRightMid) {
   struct Case {
@@ -68,6 +116,16 @@ TEST(FindText, Table) {
       {"only a lead byte at the end \xB0", "\xB0", 1, false, 29},
       {"ab", "abc", 1, false, -1},
       {"[\xC0\xB6]", "\xB6]", 1, false, -1},
+      // 0x80 and 0xFF stand alone: the byte after them begins a character.
+      {"\x80\"", "\"", 1, false, 2},
+      {"\xFF\"", "\"", 1, false, 2},
+      {"\x81\"", "\"", 1, false, 2},
+      // The eight-byte walk crosses whole pairs only: 0x80 or 0xFF in a high word moves
+      // every later boundary by one.
+      {"\x80\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6]", "\xB6]", 1, false, -1},
+      {"\xFF\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6]", "\xB6]", 1, false, -1},
+      {"\x80\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6]", "\xC0\xB6]", 1, false, 8},
+      {"\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6\xC0\xB6]", "\xB6]", 1, false, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindText(c.text, c.search, c.start, c.ignoreCase), c.expected)
@@ -145,7 +203,8 @@ TEST(Spaces, TrimAndRemove) {
       {"a\r\n", "a\r\n", "a\r\n"},
       // A1 A1 only counts as a space where a character begins.
       {std::string("\xB0\xA1") + fw, "\xB0\xA1", "\xB0\xA1"},
-      {"\xB0\xA1\xA1 ", "\xB0\xA1\xA1 ", "\xB0\xA1\xA1 "},
+      // A lead byte before a space stands alone, and the space is one.
+      {"\xB0\xA1\xA1 ", "\xB0\xA1\xA1", "\xB0\xA1\xA1"},
       {std::string(kZhong) + " " + kZhong, std::string(kZhong) + " " + kZhong,
        std::string(kZhong) + kZhong},
       {"a \xB0", "a \xB0", "a\xB0"},

@@ -67,6 +67,7 @@ TEST(NormalizeHeaderBlock, Table) {
       {"value ending with ': ' kept", "a: b: ", "A: b: "},
       {"dashes kept as written", "x--y-: v\r\n-z: w", "X--Y-: v\r\n-Z: w"},
       {"double-byte name", "\xD6\xD0-a: v", "\xD6\xD0-A: v"},
+      {"0x80 stands alone: the dash after it is seen", "\x80-a: v", "\x80-A: v"},
       {"lone CR and LF are not breaks", "a: 1\rb: 2\nc: 3", "A: 1\rb: 2\nc: 3"},
       {"empty", "", ""},
   };

@@ -37,27 +37,24 @@ constexpr std::string_view kQueueListAddress =
 
 constexpr int kMethodPost = 1;
 
-// JSON string content for a code page 936 text: the quote, the backslash and control
-// characters are escaped; a double-byte character is copied whole even when its second
-// byte is 0x5C, the backslash.
-Text EscapeJsonString(std::string_view text) {
+// JSON string content for a UTF-8 text: the quote, the backslash and control characters
+// are escaped. Every byte of a UTF-8 sequence is 0x80 or above, so none of them can be
+// taken for a quote or a backslash.
+Text EscapeJsonString(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
   Text escaped;
-  escaped.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      escaped += text.substr(i, 2);
-      ++i;
-    } else if (byte == '"' || byte == '\\') {
+  escaped.reserve(utf8.size());
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
       escaped += '\\';
-      escaped += static_cast<char>(byte);
+      escaped += c;
     } else if (byte < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
       escaped += "\\u00";
       escaped += kHex[byte >> 4];
       escaped += kHex[byte & 0xF];
     } else {
-      escaped += static_cast<char>(byte);
+      escaped += c;
     }
   }
   return escaped;
@@ -75,6 +72,13 @@ Text SendLobbyRequest(Program& program, const ClientCredentials& credentials, Te
                                 .method = kMethodPost,
                                 .postText = std::move(body),
                                 .headers = BuildLobbyHeaders(credentials)});
+}
+
+Text SendLobbyRequest(Program& program, const ClientCredentials& credentials, Bytes body) {
+  return SendToClient(program, {.url = BuildLobbyUrl(credentials),
+                                .method = kMethodPost,
+                                .headers = BuildLobbyHeaders(credentials),
+                                .postBytes = std::move(body)});
 }
 
 }  // namespace
@@ -96,10 +100,13 @@ PlayerProfile ReadPlayerProfile(std::string_view reply) {
   return profile;
 }
 
-Text BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName) {
+Bytes BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName) {
+  // Escaped after the conversion to UTF-8, in the encoding it is sent in: escaped before,
+  // any byte that the conversion reads otherwise than the escaper did could free a quote.
   const Text body =
-      ReplaceText(kPracticeLobbyTemplate, "[teamSize]", TrimSpaces(teamSize), 1, true);
-  return ReplaceText(body, "[lobbyName]", EscapeJsonString(TrimSpaces(lobbyName)), 1, true);
+      ReplaceText(kPracticeLobbyTemplate, "[teamSize]", AnsiToUtf8(TrimSpaces(teamSize)), 1, true);
+  return TextToBytes(ReplaceText(body, "[lobbyName]",
+                                 EscapeJsonString(AnsiToUtf8(TrimSpaces(lobbyName))), 1, true));
 }
 
 Text BuildQueueLobbyBody(std::string_view queueId) {
@@ -121,7 +128,9 @@ void CreateLobbyByQueue(Program& program) {
   const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
   if (!credentials) return;
   const Text body = BuildQueueLobbyBody(program.services.GetControlText(Control::编辑框_queueId));
-  reply.Parse(SendLobbyRequest(program, *credentials, body));
+  // The reply is UTF-8, as the profile's is; read as code page 936 a name of three Chinese
+  // characters (nine bytes) would take the closing quote into its last character.
+  reply.Parse(Utf8ToAnsi(SendLobbyRequest(program, *credentials, body)));
   const Text canStart = reply.GetMemberJson("canStartActivity");
   program.services.SetControlText(Control::标签_当前ID, canStart.empty() ? "false" : canStart);
 }
@@ -133,9 +142,9 @@ void OpenQueueReference(Program& program) {
 void CreatePracticeLobby(Program& program) {
   const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
   if (!credentials) return;
-  const Text body = BuildPracticeLobbyBody(program.services.GetControlText(Control::编辑框_几),
-                                           program.services.GetControlText(Control::编辑框_名称));
-  const Text reply = SendLobbyRequest(program, *credentials, body);
+  Bytes body = BuildPracticeLobbyBody(program.services.GetControlText(Control::编辑框_几),
+                                      program.services.GetControlText(Control::编辑框_名称));
+  const Text reply = SendLobbyRequest(program, *credentials, std::move(body));
   program.services.SetControlText(Control::标签_当前ID,
                                   FindText(reply, kCanStartMarker) == -1 ? "false" : "true");
 }

@@ -13,9 +13,9 @@ struct PlayerProfile {
 };
 PlayerProfile ReadPlayerProfile(std::string_view reply);
 
-// The practice-tool lobby request body for a team size and lobby name as typed (trimmed
-// here); the name is escaped as JSON string content.
-Text BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName);
+// The practice-tool lobby request body, in UTF-8 as it is sent, for a team size and lobby
+// name as typed (trimmed here); the name is escaped as JSON string content.
+Bytes BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName);
 Text BuildQueueLobbyBody(std::string_view queueId);
 
 // Runs on its own thread with the credentials it was started with; writes the three

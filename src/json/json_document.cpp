@@ -6,46 +6,45 @@
 #include <utility>
 
 #include "json/json_script.h"
+#include "text/codepage.h"
 #include "text/extract.h"
 
 namespace tarnwick {
 namespace {
 
-bool IsDigit(char c) {
+bool IsDigit(char16_t c) {
   return c >= '0' && c <= '9';
 }
 
-// Readies a JSON text for the engine; empty when the text must not reach it. Two faults of
-// the engine's number reader are kept away, outside strings only:
+// Readies a JSON text, already converted to UTF-16, for the engine; empty when the text
+// must not reach it. Working on code units, the reader cannot be thrown out of step by a
+// byte that the conversion treats otherwise. Two faults of the engine's number reader are
+// kept away, outside strings only:
 // - it never returns on an exponent that does not fit 32 bits ("0.4e00669999...9006" hangs
 //   the program): such a number is 0 or infinite anyway, so the text is refused;
 // - it takes "0e1" for a broken octal literal and fails: the zero is written "0.0".
-std::optional<Text> ForEngine(std::string_view json) {
+std::optional<std::u16string> ForEngine(std::u16string_view json) {
   constexpr std::size_t kMaxExponentDigits = 9;
-  Text prepared;
+  std::u16string prepared;
   prepared.reserve(json.size() + 8);
   bool inString = false;
   for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    // A two-byte character is taken whole: its second byte may look like a backslash.
-    const std::size_t width = static_cast<unsigned char>(c) >= 0x80 ? 2 : 1;
-    if (width == 2 || inString || (c != 'e' && c != 'E')) {
+    const char16_t c = json[i];
+    if (inString || (c != 'e' && c != 'E')) {
       if (inString && c == '\\' && i + 1 < json.size()) {
         prepared.push_back(c);
         ++i;
       } else if (c == '"') {
         inString = !inString;
       }
-      const std::size_t take = static_cast<unsigned char>(json[i]) >= 0x80 ? 2 : 1;
-      prepared.append(json.substr(i, take));
-      i += take - 1;
+      prepared.push_back(json[i]);
       continue;
     }
-    const char before = i > 0 ? json[i - 1] : ' ';
+    const char16_t before = i > 0 ? json[i - 1] : u' ';
     if (IsDigit(before) || before == '.') {
       const bool loneZero =
           before == '0' && (i < 2 || (!IsDigit(json[i - 2]) && json[i - 2] != '.'));
-      if (loneZero) prepared.append(".0");
+      if (loneZero) prepared.append(u".0");
       std::size_t end = i + 1;
       if (end < json.size() && (json[end] == '+' || json[end] == '-')) ++end;
       while (end < json.size() && json[end] == '0') ++end;
@@ -65,7 +64,7 @@ std::optional<Text> ForEngine(std::string_view json) {
 // engine at all.
 std::optional<Text> ValueExpression(std::string_view value, bool asJson) {
   if (!asJson) return ScriptStringLiteral(value);
-  const std::optional<Text> json = ForEngine(value);
+  const std::optional<std::u16string> json = ForEngine(ToUtf16(value, kCodePageChinese));
   if (!json) return std::nullopt;
   return ConcatText("JSON.parse(", ScriptStringLiteral(*json), ")");
 }

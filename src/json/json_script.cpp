@@ -1,6 +1,7 @@
 #include "json/json_script.h"
 
 #include "json/json2_text.h"
+#include "text/codepage.h"
 
 namespace tarnwick {
 namespace {
@@ -27,43 +28,21 @@ std::string_view JsonScriptText() {
 }
 
 Text ScriptStringLiteral(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
+  return ScriptStringLiteral(ToUtf16(text, kCodePageChinese));
+}
+
+Text ScriptStringLiteral(std::u16string_view units) {
   static constexpr char kHex[] = "0123456789abcdef";
   Text literal;
-  literal.reserve(text.size() + 2);
+  literal.reserve(units.size() + 2);
   literal.push_back('\'');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      // A two-byte character is copied whole: its second byte may be 0x5C, a backslash.
-      literal.append(text.substr(i, 2));
-      ++i;
+  for (const char16_t unit : units) {
+    if (unit >= 0x20 && unit <= 0x7E && unit != '\'' && unit != '"' && unit != '\\') {
+      literal.push_back(static_cast<char>(unit));
       continue;
     }
-    switch (byte) {
-      case '\'':
-      case '"':
-      case '\\':
-        literal.push_back('\\');
-        literal.push_back(static_cast<char>(byte));
-        break;
-      case '\n':
-        literal.append("\\n");
-        break;
-      case '\r':
-        literal.append("\\r");
-        break;
-      default:
-        // Code page 936 has no character for U+2028 or U+2029, so the line breaks a script
-        // literal cannot hold are all among these.
-        if (byte < 0x20 || byte == 0x7F) {
-          literal.append("\\u00");
-          literal.push_back(kHex[byte >> 4]);
-          literal.push_back(kHex[byte & 0xF]);
-        } else {
-          literal.push_back(static_cast<char>(byte));
-        }
-    }
+    literal.append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) literal.push_back(kHex[(unit >> shift) & 0xF]);
   }
   literal.push_back('\'');
   return literal;

@@ -16,7 +16,11 @@ Text ComposeJsonScript(std::string_view json2Head, std::string_view json2Tail);
 // what stripping saves.
 Text JsonScriptTextUnstripped();
 
-// `text` as a single-quoted script string literal that evaluates to exactly `text`.
+// A single-quoted script string literal that evaluates to exactly `text`'s characters. The
+// text is converted to UTF-16 first and every code unit outside printable ASCII, the quotes
+// and the backslash included, is written as \uXXXX: the literal is pure ASCII, so no byte
+// of the text, whole character or not, can end it.
 Text ScriptStringLiteral(std::string_view text);
+Text ScriptStringLiteral(std::u16string_view units);
 
 }  // namespace tarnwick

@@ -33,20 +33,21 @@ TEST(ClientApi, AddressesAndHeaderBlocks) {
 }
 
 TEST(PracticeLobbyBody, StartTextsGiveTheTemplateByteForByte) {
-  const Text body = BuildPracticeLobbyBody(" 5 ", " 5v5训练营 ");
+  const Text body = BytesToText(BuildPracticeLobbyBody(" 5 ", " 5v5训练营 "));
   const Text expected =
       "{\r\n    \"customGameLobby\":{\r\n        \"configuration\":{\r\n"
       "            \"gameMode\":\"PRACTICETOOL\",\r\n            \"gameMutator\":\"\",\r\n"
       "            \"gameServerRegion\":\"\",\r\n            \"mapId\":11,\r\n"
       "            \"mutators\":{\r\n                \"id\":1\r\n            },\r\n"
       "            \"spectatorPolicy\":\"AllAllowed\",\r\n            \"teamSize\":5\r\n"
-      "        },\r\n        \"lobbyName\":\"5v5训练营\",\r\n"
+      "        },\r\n        \"lobbyName\":\"5v5\xE8\xAE\xAD\xE7\xBB\x83\xE8\x90\xA5\",\r\n"
       "        \"lobbyPassword\":null\r\n    },\r\n    \"isCustom\":true\r\n}";
-  EXPECT_EQ(body, expected);
-  // 441 bytes with both placeholders in place.
-  EXPECT_EQ(expected.size() - 1 - 9 + 10 + 11, 441u);
+  EXPECT_EQ(body, expected);  // in UTF-8, as it is sent
+  // 441 bytes with both placeholders in place (the name is 9 bytes in code page 936).
+  EXPECT_EQ(expected.size() - 1 - 12 + 10 + 11, 441u);
 }
 
+// The name is converted to UTF-8, the body's encoding, and escaped there.
 TEST(PracticeLobbyBody, NameIsEscapedAsJsonStringContent) {
   struct Case {
     const char* name;
@@ -58,15 +59,18 @@ TEST(PracticeLobbyBody, NameIsEscapedAsJsonStringContent) {
       {"backslash", "a\\b", "a\\\\b"},
       {"quote then member", "x\",\"isCustom\":false,\"y", "x\\\",\\\"isCustom\\\":false,\\\"y"},
       {"control characters", "a\tb\x01", "a\\u0009b\\u0001"},
-      // 0x95 0x5C is one character whose second byte is the backslash: copied whole.
-      {"double-byte with 0x5C", "\x95\x5C\x22", "\x95\x5C\\\""},
+      // 0x95 0x5C is one character (U+661E) whose second byte is the backslash.
+      {"double-byte with 0x5C", "\x95\x5C\x22", "\xE6\x98\x9E\\\""},
+      // 0x80 is the euro sign on its own; the quote after it is escaped.
+      {"euro sign then quote", "\x80\"", "\xE2\x82\xAC\\\""},
+      {"euro sign then backslash", "\x80\\", "\xE2\x82\xAC\\\\"},
   };
   for (const auto& c : cases) {
-    const Text body = BuildPracticeLobbyBody("5", c.typed);
+    const Text body = BytesToText(BuildPracticeLobbyBody("5", c.typed));
     EXPECT_NE(body.find(ConcatText("\"lobbyName\":\"", c.inBody, "\",\r\n")), Text::npos)
         << c.name << ": " << body;
   }
-  EXPECT_NE(BuildPracticeLobbyBody("", "x").find("\"teamSize\":\r\n"), Text::npos);
+  EXPECT_NE(BytesToText(BuildPracticeLobbyBody("", "x")).find("\"teamSize\":\r\n"), Text::npos);
 }
 
 TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
@@ -92,8 +96,8 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
         std::find(calls.begin(), calls.end(),
                   "Open POST https://riot:pass@word@127.0.0.1:50123/lol-lobby/v2/lobby false"),
         calls.end());
-    EXPECT_EQ(calls.back(),
-              ConcatText("Send text [", BuildPracticeLobbyBody("5", "5v5训练营"), "]"));
+    EXPECT_EQ(calls.back(), ConcatText("Send bytes [",
+                                       BytesToText(BuildPracticeLobbyBody("5", "5v5训练营")), "]"));
     EXPECT_EQ(client.services.threads.size(), 1u) << "one profile fetch per loading";
   }
 }

@@ -22,6 +22,18 @@ TEST(CreateLobbyByQueue, ShowsTheMemberAsTheReplyWritesIt) {
       {"", "false"},
       // A reply that is script, not JSON, is never run.
       {"(function(){throw 1})()", "false"},
+      {"\x80'", "false"},
+      {"\x80',da={canStartActivity:31337})//", "false"},
+      {"\x80',function(){for(;;){}}())//", "false"},
+      {"{\"canStartActivity\":true,\"s\":\"\x80\",\"n\":0.4e0066999999999999}", "false"},
+      // The reply is UTF-8: a member whose game name is three Chinese characters (nine
+      // bytes, 暮光之) and one of two (蓝色).
+      {"{\"members\":[{\"gameName\":\"\xE6\x9A\xAE\xE5\x85\x89\xE4\xB9\x8B\"}],"
+       "\"canStartActivity\":true}",
+       "true"},
+      {"{\"members\":[{\"gameName\":\"\xE8\x93\x9D\xE8\x89\xB2\"}],\"canStartActivity\":false}",
+       "false"},
+      {"{\"canStartActivity\":\"\xE8\x93\x9D\"}", "\"蓝\""},
   };
   for (const auto& c : cases) {
     FakeClient client;

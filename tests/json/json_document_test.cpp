@@ -10,7 +10,8 @@
 namespace tarnwick {
 namespace {
 
-TEST(ScriptStringLiteralTest, EscapesWhatWouldEndOrBreakTheLiteral) {
+// The text is converted to UTF-16 and every unit outside printable ASCII is escaped.
+TEST(ScriptStringLiteralTest, IsAsciiAndEscapesAfterConversion) {
   struct Case {
     const char* name;
     std::string text;
@@ -19,16 +20,23 @@ TEST(ScriptStringLiteralTest, EscapesWhatWouldEndOrBreakTheLiteral) {
   const Case cases[] = {
       {"plain", "abc", "'abc'"},
       {"empty", "", "''"},
-      {"quotes and backslash", "a'b\"c\\d", R"('a\'b\"c\\d')"},
-      {"line breaks", "1\r\n2", R"('1\r\n2')"},
+      {"quotes and backslash", "a'b\"c\\d", R"('a\u0027b\u0022c\u005cd')"},
+      {"line breaks", "1\r\n2", R"('1\u000d\u000a2')"},
       {"control characters", std::string("\t\x01\x1f\x7f", 4), R"('\u0009\u0001\u001f\u007f')"},
-      // 0x95 0x5C is one character; its second byte must not be taken for a backslash.
-      {"two-byte character ending in 0x5C", "\x95\x5C'", "'\x95\x5C\\''"},
-      {"lone lead byte at the end", "a\xD6", "'a\xD6'"},
+      {"two-byte character ending in 0x5C", "\x95\x5C'", R"('\u661e\u0027')"},
+      {"euro sign, 0x80, then a quote", "\x80'", R"('\u20ac\u0027')"},
+      {"chinese", "\xD6\xD0\xCE\xC4", R"('\u4e2d\u6587')"},
       {"ends at a zero byte", std::string("ab\0'c", 5), "'ab'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScriptStringLiteral(c.text), c.literal) << c.name;
+  }
+  // What the system makes of bytes that are no character is its own; the quote after them
+  // stays escaped whatever it is.
+  for (const char* text : {"\xFF'", "\x81'", "\xFE\x7F'", "\xAA\xA1'"}) {
+    const Text literal = ScriptStringLiteral(text);
+    for (const char c : literal) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << literal;
+    EXPECT_EQ(TextRight(literal, 7), "\\u0027'") << literal;
   }
 }
 

@@ -60,6 +60,12 @@ TEST_F(JsonDocumentEngineTest, ParseAcceptsJsonTextsOnly) {
       {"[0.4e-00669999999999999999999]", false, nullptr},
       {"[\"1e9999999999\",\"\x95\x5C\",1e0]", true, "[\"1e9999999999\",\"\x95\x5C\",1]"},
       {"[\"\x95\x5C\",1e9999999999]", false, nullptr},
+      // 0x80 and 0xFF stand alone and a lead byte before a quote too: none of them hides
+      // the number after it.
+      {"{\"canStartActivity\":true,\"s\":\"\x80\",\"n\":0.4e0066999999999999}", false, nullptr},
+      {"[\"\xFF\",1e9999999999]", false, nullptr},
+      {"[\"\x81\",1e9999999999]", false, nullptr},
+      {"[\"\x80\"]", true, "[\"\x80\"]"},
       // The engine fails on "0e1", a valid JSON number.
       {"[0e1,-0E+2,10e1,0.0e1]", true, "[0,0,100,0]"},
   };
@@ -85,6 +91,10 @@ TEST_F(JsonDocumentEngineTest, AReplyNeverRunsAsScript) {
       "'); pwned=1; ('",
       "\\'); pwned=1; //",
       "{\"a\":1}\n;pwned=1",
+      "\x80');pwned=1;//",
+      "\xFF');pwned=1;//",
+      "\x81');pwned=1;//",
+      "\x80\\');pwned=1;//",
   };
   {
     JsonDocument control;
@@ -106,6 +116,7 @@ TEST_F(JsonDocumentEngineTest, QuotedValuesRoundTripExactly) {
       "\x95\x5C\\",                  // a character whose second byte is 0x5C, then a backslash
       "\xD6\xD0\xCE\xC4 \xA1\xA1x",  // 中文, a full-width space
       std::string("\t\x01\x7f", 3),
+      "\x80'\x80\"",  // the euro sign before each quote
   };
   for (const std::string& value : values) {
     JsonDocument document;

@@ -31,12 +31,15 @@ TEST(ScriptStringLiteralTest, IsAsciiAndEscapesAfterConversion) {
   for (const Case& c : cases) {
     EXPECT_EQ(ScriptStringLiteral(c.text), c.literal) << c.name;
   }
-  // What the system makes of bytes that are no character is its own; the quote after them
-  // stays escaped whatever it is.
-  for (const char* text : {"\xFF'", "\x81'", "\xFE\x7F'", "\xAA\xA1'"}) {
+  // What the system makes of bytes that are no character is its own (Wine takes a lead
+  // byte and the quote after it as one unknown character); the literal is ASCII with its
+  // two quotes at the ends whatever it is.
+  for (const char* text : {"\xFF'", "\x81'", "\xFE\x7F'", "\xAA\xA1'", "\x81\\'"}) {
     const Text literal = ScriptStringLiteral(text);
     for (const char c : literal) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << literal;
-    EXPECT_EQ(TextRight(literal, 7), "\\u0027'") << literal;
+    EXPECT_EQ(literal.find('\''), 0u) << literal;
+    EXPECT_EQ(literal.find('\'', 1), literal.size() - 1) << literal;
+    EXPECT_EQ(literal.find('\\'), literal.find("\\u")) << literal;
   }
 }
 

@@ -17,7 +17,7 @@ inline std::size_t CharacterWidth(std::string_view text, std::size_t offset) {
   const auto lead = static_cast<unsigned char>(text[offset]);
   if (lead < 0x81 || lead == 0xFF || offset + 1 >= text.size()) return 1;
   const auto trail = static_cast<unsigned char>(text[offset + 1]);
-  return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
+  return static_cast<unsigned>(trail - 0x40) <= 0xFE - 0x40 && trail != 0x7F ? 2 : 1;
 }
 
 // The first character boundary at or past `target`, stepping from the boundary `from`.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "actions/actions.h"
-#include "fuzz/json/script_literal_reader.h"
+#include "json/script_literal_reader.h"
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;

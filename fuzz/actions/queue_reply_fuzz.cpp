@@ -7,7 +7,7 @@
 
 #include "actions/actions.h"
 #include "actions/fake_client.h"
-#include "fuzz/json/script_literal_reader.h"
+#include "json/script_literal_reader.h"
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/json/script_literal_reader.h"
 #include "json/json_document.h"
 #include "json/json_script.h"
+#include "script_literal_reader.h"
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;

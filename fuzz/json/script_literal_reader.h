@@ -179,8 +179,7 @@ class JsonLibraryEngine final : public ScriptEngine {
 
 class JsonLibraryPlatform final : public ScriptPlatform {
  public:
-  bool BeginComponents() override { return false; }
-  void EndComponents() override {}
+  ComScope BeginComponents() override { return {}; }
   std::shared_ptr<ScriptEngine> CreateEngine() override {
     last = std::make_shared<JsonLibraryEngine>();
     return last;

@@ -143,7 +143,7 @@ TEST_F(WebServerTest, HeaderCompletionAndOrder) {
       "Proxy-Authorization", "Cookie",     "Authorization", "Accept", "Referer",
       "Accept-Language",     "User-Agent", "Content-Type",  "X-Note"};
   const Text agent = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-  // The user part of the address is not sent; the Referer carries the address as given.
+  // The user part of the address is not sent, not even in the Referer.
   const Text getUrl =
       ConcatText("https://riot:p@ss@127.0.0.1:", NumberToText(httpsPort_), "/order/get");
   SendWebRequest({.url = getUrl,
@@ -151,9 +151,10 @@ TEST_F(WebServerTest, HeaderCompletionAndOrder) {
                   .headers = "authorization: Basic eDp5\r\nx-note: a: b"});
   auto received = Received("/order/get");
   ASSERT_TRUE(received);
-  EXPECT_EQ(HeadersNamed(*received, names),
-            (TextArray{"Cookie: a=1", "Authorization: Basic eDp5", "X-Note: a: b", "Accept: */*",
-                       ConcatText("Referer: ", getUrl), "Accept-Language: zh-cn", agent}));
+  EXPECT_EQ(
+      HeadersNamed(*received, names),
+      (TextArray{"Cookie: a=1", "Authorization: Basic eDp5", "X-Note: a: b", "Accept: */*",
+                 ConcatText("Referer: ", Https("/order/get")), "Accept-Language: zh-cn", agent}));
 
   SendWebRequest({.url = Https("/order/post"), .method = 1, .postText = "a=1"});
   received = Received("/order/post");

@@ -293,5 +293,34 @@ TEST_F(WebServerTest, GivenObjectServesSeveralRequests) {
   EXPECT_EQ(object->Status(), 201);  // the object keeps what the last request left in it
 }
 
+// A coding is offered to the server only where a reply in it comes back decoded. Windows 8.1
+// and later decode gzip and deflate; Wine 8 decodes neither, so there the caller's "gzip,
+// deflate" is not sent at all and a server that compresses anyway is not hidden.
+TEST_F(WebServerTest, OffersOnlyTheCodingsItDecodes) {
+  const Text json = "{\"canStartActivity\":true}";
+  for (const char* coding : {"gzip", "deflate"}) {
+    SCOPED_TRACE(coding);
+    const Text path = ConcatText("/coded/", coding, "?compress=", coding, "&body=", json);
+    const Bytes body =
+        SendWebRequest({.url = Https(path), .headers = "Accept-Encoding: gzip, deflate"});
+    const auto received = Received(ConcatText("/coded/", coding));
+    ASSERT_TRUE(received);
+    const TextArray offered = HeadersNamed(*received, {"Accept-Encoding"});
+    if (offered.empty()) {
+      EXPECT_NE(BytesToText(body), json) << "decoded, so it could have been offered";
+    } else {
+      EXPECT_EQ(offered, TextArray{"Accept-Encoding: gzip, deflate"});
+      EXPECT_EQ(BytesToText(body), json);
+    }
+  }
+
+  SendWebRequest({.url = Https("/coded/identity"),
+                  .headers = "Accept-Encoding: br, IDENTITY;q=0.5, x-custom"});
+  const auto received = Received("/coded/identity");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(HeadersNamed(*received, {"Accept-Encoding"}),
+            TextArray{"Accept-Encoding: IDENTITY;q=0.5"});
+}
+
 }  // namespace
 }  // namespace tarnwick

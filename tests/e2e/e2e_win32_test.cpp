@@ -306,6 +306,9 @@ TEST_F(EndToEnd, PracticeLobbyNameAndRejection) {
       {"can-start=false", L"5v5训练营", u8"5v5训练营", L"false"},
       {"", L"  \"引号\" and \\back\\slash  ", u8"\"引号\" and \\back\\slash", L"true"},
       {"", L"a\\", u8"a\\", L"true"},
+      // The euro sign is one byte in code page 936; taken for the first of two, it hid the
+      // quote after it from the escaper.
+      {"", L"€\"", u8"€\"", L"true"},
       {"drop=1", L"5v5训练营", std::nullopt, L"false"},
   };
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());

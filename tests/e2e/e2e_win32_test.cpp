@@ -101,10 +101,19 @@ class Simulator {
   // Applies NAME=VALUE lines and commands; waits until the simulator has applied them.
   bool Control(const std::string& lines) {
     const std::string id = std::to_string(++sequence_) + "-" + std::to_string(GetTickCount64());
-    if (!WriteWholeFile(dir_ + L"\\control.tmp", lines + "\nid=" + id + "\n") ||
-        !MoveFileExW((dir_ + L"\\control.tmp").c_str(), (dir_ + L"\\control").c_str(),
-                     MOVEFILE_REPLACE_EXISTING))
+    // Once in a long run the write failed at once; it is tried again for a while, and the
+    // error is named when it keeps failing.
+    const bool written = WaitFor(
+        [&] {
+          return WriteWholeFile(dir_ + L"\\control.tmp", lines + "\nid=" + id + "\n") &&
+                 MoveFileExW((dir_ + L"\\control.tmp").c_str(), (dir_ + L"\\control").c_str(),
+                             MOVEFILE_REPLACE_EXISTING);
+        },
+        5000);
+    if (!written) {
+      ADD_FAILURE() << "the control file was not written: error " << GetLastError();
       return false;
+    }
     return WaitFor([&] { return ReadWholeFile(dir_ + L"\\ack") == id; }, 60000);
   }
 

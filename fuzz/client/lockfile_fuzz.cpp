@@ -1,6 +1,6 @@
 // The lockfile reader and the addresses built from what it accepts, on arbitrary bytes.
 //
-// Differential: the reader agrees with a byte-wise reading of the members, and the lobby
+// Differential: the reader agrees with a reading of the members written here, and the lobby
 // address read back by a strict reader of the address grammar (written here, sharing nothing
 // with the program's address parser) names 127.0.0.1, the lockfile's port and, percent-decoded,
 // the lockfile's password. The program's own parser and the Referer must agree with it.

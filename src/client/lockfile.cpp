@@ -1,9 +1,11 @@
 #include "client/lockfile.h"
 
+#include <vector>
+
 namespace tarnwick {
 namespace {
 
-constexpr int kLockfileMembers = 5;
+constexpr std::size_t kLockfileMembers = 5;
 constexpr int kPortMember = 3;
 constexpr int kPasswordMember = 4;
 
@@ -23,10 +25,20 @@ bool IsPortNumber(std::string_view text) {
 // ("18443@127.0.0.2", a path, a line break) would send the request, password and all,
 // somewhere else.
 std::optional<ClientCredentials> ParseLockfile(std::string_view content) {
-  const TextArray members = SplitText(content, ":");
-  if (MemberCount(members) < kLockfileMembers) return std::nullopt;
-  if (!IsPortNumber(Member(members, kPortMember))) return std::nullopt;
-  return ClientCredentials{Member(members, kPortMember), Member(members, kPasswordMember)};
+  // Split at every ":" byte, not by characters: the client writes the file in ASCII, not in
+  // code page 936, and no byte before a ":" may take it into a character of its own. As the
+  // text model splits, a ":" at the very end gives no empty last member.
+  std::vector<std::string_view> members;
+  for (std::string_view rest = content; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    members.push_back(rest.substr(0, colon));
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  if (members.size() < kLockfileMembers) return std::nullopt;
+  const std::string_view port = members[kPortMember - 1];
+  if (!IsPortNumber(port)) return std::nullopt;
+  return ClientCredentials{Text(port), Text(members[kPasswordMember - 1])};
 }
 
 }  // namespace tarnwick

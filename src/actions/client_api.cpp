@@ -1,5 +1,6 @@
 #include "actions/client_api.h"
 
+#include "web/address.h"
 #include "web/base64.h"
 
 namespace tarnwick {
@@ -21,8 +22,10 @@ Text WithAuthorization(std::string_view block, const ClientCredentials& credenti
 
 }  // namespace
 
+// Percent-encoded: a password holding "@", "/" or ":" would otherwise end the user part and
+// name another host.
 Text BuildLobbyUrl(const ClientCredentials& credentials) {
-  return ConcatText("https://riot:", credentials.clientPassword,
+  return ConcatText("https://riot:", PercentEncode(credentials.clientPassword),
                     "@127.0.0.1:", credentials.clientPort, kLobbyPath);
 }
 

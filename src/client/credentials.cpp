@@ -1,5 +1,7 @@
 #include "client/credentials.h"
 
+#include "client/lockfile.h"
+
 namespace tarnwick {
 
 namespace {
@@ -7,7 +9,6 @@ namespace {
 constexpr std::string_view kNotRunning = "游戏未运行";
 constexpr std::string_view kLockfileError = "lockfile文件读取错误";
 constexpr std::string_view kWrongFile = "请选择正确的文件";
-constexpr int kLockfileMembers = 5;
 
 }  // namespace
 
@@ -22,16 +23,17 @@ std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
   }
   const Text lockfilePath = ReplaceText(program.services.GetControlText(Control::编辑框_路径),
                                         kClientExeName, "lockfile", std::nullopt, true);
-  const TextArray members = SplitText(program.files.ReadFileText(lockfilePath), ":");
-  if (MemberCount(members) < kLockfileMembers) {
+  const std::optional<ClientCredentials> credentials =
+      ParseLockfile(program.files.ReadFileText(lockfilePath));
+  if (!credentials) {
     program.services.ShowMessage(kLockfileError, MessageIcon::kNone);
     return std::nullopt;
   }
-  const ClientCredentials credentials{Member(members, 3), Member(members, 4)};
-  program.state.SetCredentials(credentials);
+  program.state.SetCredentials(*credentials);
   if (program.fetchPlayerProfile) {
-    program.services.StartThread(
-        [&program, credentials] { program.fetchPlayerProfile(program, credentials); });
+    program.services.StartThread([&program, credentials = *credentials] {
+      program.fetchPlayerProfile(program, credentials);
+    });
   }
   return credentials;
 }

@@ -1,5 +1,7 @@
 #include "web/address.h"
 
+#include <utility>
+
 namespace tarnwick {
 namespace {
 
@@ -21,7 +23,69 @@ std::optional<int> ParsePort(std::string_view digits) {
   return port;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A "%" not followed by two hex digits stays as it is.
+Text PercentDecode(std::string_view text) {
+  Text decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    if (low >= 0) {
+      decoded += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
+}
+
+bool IsUnreserved(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// Where the authority of `url` starts and ends, or nothing for a text without "://".
+std::optional<std::pair<std::size_t, std::size_t>> AuthoritySpan(std::string_view url) {
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return std::nullopt;
+  const std::size_t start = schemeEnd + 3;
+  const std::size_t end = url.find_first_of("/?#", start);
+  return std::pair(start, end == std::string_view::npos ? url.size() : end);
+}
+
 }  // namespace
+
+Text PercentEncode(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Text encoded;
+  for (const char c : bytes) {
+    if (IsUnreserved(c)) {
+      encoded += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+Text WithoutUserPart(std::string_view url) {
+  const auto span = AuthoritySpan(url);
+  if (!span) return Text(url);
+  const std::string_view authority = url.substr(span->first, span->second - span->first);
+  const std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return Text(url);
+  return ConcatText(url.substr(0, span->first), url.substr(span->first + at + 1));
+}
 
 std::optional<WebAddress> ParseWebAddress(std::string_view url) {
   // A CR or LF here would end up inside the request line.
@@ -39,11 +103,9 @@ std::optional<WebAddress> ParseWebAddress(std::string_view url) {
     return std::nullopt;
   }
 
-  std::string_view rest = url.substr(schemeEnd + 3);
-  const std::size_t authorityEnd = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, authorityEnd);
-  std::string_view path =
-      authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+  const auto span = AuthoritySpan(url);
+  std::string_view authority = url.substr(span->first, span->second - span->first);
+  std::string_view path = url.substr(span->second);
   path = path.substr(0, path.find('#'));
   address.pathAndQuery = path.empty() || path.front() != '/' ? ConcatText("/", path) : Text(path);
 
@@ -51,8 +113,8 @@ std::optional<WebAddress> ParseWebAddress(std::string_view url) {
   if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
     const std::string_view user = authority.substr(0, at);
     const std::size_t colon = user.find(':');
-    address.userName = Text(user.substr(0, colon));
-    if (colon != std::string_view::npos) address.password = Text(user.substr(colon + 1));
+    address.userName = PercentDecode(user.substr(0, colon));
+    if (colon != std::string_view::npos) address.password = PercentDecode(user.substr(colon + 1));
     authority = authority.substr(at + 1);
   }
 

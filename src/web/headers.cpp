@@ -1,5 +1,7 @@
 #include "web/headers.h"
 
+#include "web/address.h"
+
 namespace tarnwick {
 namespace {
 
@@ -30,7 +32,10 @@ Text CompleteRequestHeaders(std::string_view headers, std::string_view url, int 
     if (FindText(block, search, 1, true) == -1) block.append(line);
   };
   appendIfMissing("Accept:", "\r\nAccept: */*");
-  if (FindText(block, "Referer:", 1, true) == -1) block.append(ConcatText("\r\nReferer: ", url));
+  // Without the user part: the address may carry a password, which has no business in a
+  // header that names where the request came from.
+  if (FindText(block, "Referer:", 1, true) == -1)
+    block.append(ConcatText("\r\nReferer: ", WithoutUserPart(url)));
   appendIfMissing("Accept-Language:", "\r\nAccept-Language: zh-cn");
   appendIfMissing("User-Agent:",
                   "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");

@@ -26,6 +26,19 @@ bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The codings of an Accept-Encoding value that this request can decode, in their order with
+// their parameters; empty when none is left. A server may answer in any coding offered, and
+// one that is not decoded reaches the caller as bytes it cannot read.
+Text DecodableCodings(std::string_view acceptEncoding, bool decompresses) {
+  Text kept;
+  for (const Text& item : SplitText(acceptEncoding, ",")) {
+    const Text coding = ToLowerCase(TrimSpaces(std::string_view(item).substr(0, item.find(';'))));
+    if (coding == "identity" || (decompresses && (coding == "gzip" || coding == "deflate")))
+      kept.append(kept.empty() ? "" : ", ").append(TrimSpaces(item));
+  }
+  return kept;
+}
+
 // The raw block starts with the status line and ends with an empty line; callers get the
 // header lines alone, each ended by CR LF.
 Text HeaderLinesOf(std::wstring_view raw) {
@@ -86,7 +99,13 @@ class WinHttpRequestObject final : public RequestObject {
                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       address->secure ? WINHTTP_FLAG_SECURE : 0));
     secure_ = address->secure;
-    return static_cast<bool>(request_);
+    if (!request_) return false;
+    // Not every WinHTTP decodes compressed replies (Windows 8.1 and later do); where this is
+    // refused, SetRequestHeader offers the server no coding that would come back undecoded.
+    DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_ALL;
+    decompresses_ = WinHttpSetOption(request_.get(), WINHTTP_OPTION_DECOMPRESSION, &decompression,
+                                     sizeof decompression) != FALSE;
+    return true;
   }
 
   bool Option(int index, int value) override {
@@ -106,7 +125,12 @@ class WinHttpRequestObject final : public RequestObject {
     if (!request_ || sent_ || name.empty() || HasLineBreak(name) || HasLineBreak(value)) {
       return false;
     }
-    const std::wstring line = WideFromText(ConcatText(name, ": ", value));
+    Text sent = value;
+    if (ToLowerCase(name) == "accept-encoding") {
+      sent = DecodableCodings(value, decompresses_);
+      if (sent.empty()) return false;
+    }
+    const std::wstring line = WideFromText(ConcatText(name, ": ", sent));
     return WinHttpAddRequestHeaders(request_.get(), line.c_str(), static_cast<DWORD>(line.size()),
                                     WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE) != FALSE;
   }
@@ -227,6 +251,7 @@ class WinHttpRequestObject final : public RequestObject {
   UniqueWinHttp connect_;
   UniqueWinHttp request_;
   bool secure_ = false;
+  bool decompresses_ = false;
   bool sent_ = false;
   std::optional<std::array<int, 4>> timeouts_;
   std::wstring proxy_;

@@ -4,6 +4,8 @@
 
 #include "actions/client_api.h"
 #include "actions/fake_client.h"
+#include "web/address.h"
+#include "web/headers.h"
 
 namespace tarnwick {
 namespace {
@@ -12,7 +14,7 @@ const ClientCredentials kCredentials{"50123", "pass@w:rd"};
 
 TEST(ClientApi, AddressesAndHeaderBlocks) {
   EXPECT_EQ(BuildLobbyUrl(kCredentials),
-            "https://riot:pass@w:rd@127.0.0.1:50123/lol-lobby/v2/lobby");
+            "https://riot:pass%40w%3Ard@127.0.0.1:50123/lol-lobby/v2/lobby");
   EXPECT_EQ(BuildProfileUrl(kCredentials),
             "https://127.0.0.1:50123/lol-summoner/v1/current-summoner");
   EXPECT_EQ(BuildProfileUrl({}), "https://127.0.0.1:/lol-summoner/v1/current-summoner");
@@ -30,6 +32,28 @@ TEST(ClientApi, AddressesAndHeaderBlocks) {
   // The template is 192 bytes: "[Host]" and "[Authorization]" give way to the values.
   const Text headers = BuildLobbyHeaders({"", ""});
   EXPECT_EQ(headers.size(), 192u - 6 - 15 + 10 + BuildClientCredentials({}).size());
+}
+
+// Whatever the lockfile's password holds, the lobby address names 127.0.0.1 and gives the
+// password back whole; the Referer made from it has no user part.
+TEST(ClientApi, LobbyAddressAlwaysNames127001) {
+  const Text passwords[] = {"x@127.0.0.2/",       "x@127.0.0.2",       "a:b", "p/q?r#s", "%40", "",
+                            "\x80@\xFF/\xD6\xD0", "a b\r\nHost: evil", "@@@", "riot:"};
+  for (const Text& password : passwords) {
+    SCOPED_TRACE(password);
+    const Text url = BuildLobbyUrl({"18443", password});
+    const std::optional<WebAddress> address = ParseWebAddress(url);
+    ASSERT_TRUE(address) << url;
+    EXPECT_EQ(address->host, "127.0.0.1");
+    EXPECT_EQ(address->port, 18443);
+    EXPECT_EQ(address->pathAndQuery, kLobbyPath);
+    EXPECT_EQ(address->userName, "riot");
+    EXPECT_EQ(address->password, password);
+    const Text completed = CompleteRequestHeaders("", url, 1);
+    EXPECT_NE(FindText(completed, "\r\nReferer: https://127.0.0.1:18443/lol-lobby/v2/lobby\r\n"),
+              -1)
+        << completed;
+  }
 }
 
 TEST(PracticeLobbyBody, StartTextsGiveTheTemplateByteForByte) {
@@ -94,7 +118,7 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
     const TextArray& calls = client.Calls();
     EXPECT_NE(
         std::find(calls.begin(), calls.end(),
-                  "Open POST https://riot:pass@word@127.0.0.1:50123/lol-lobby/v2/lobby false"),
+                  "Open POST https://riot:pass%40word@127.0.0.1:50123/lol-lobby/v2/lobby false"),
         calls.end());
     EXPECT_EQ(calls.back(), ConcatText("Send bytes [",
                                        BytesToText(BuildPracticeLobbyBody("5", "5v5训练营")), "]"));

@@ -43,14 +43,22 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
        true,
        {},
        {"54321", "pw"}},
-      {"members kept as they stand, line break stays with the last",
+      {"password kept as it stands, line break stays with the last",
        "LeagueClient.exe",
        kClientPath,
-       "LeagueClient:99: 54321 : p:w:https\r\n",
+       "LeagueClient:99:54321: p:w:https\r\n",
        kLockfilePath,
        true,
        {},
-       {" 54321 ", " p"}},
+       {"54321", " p"}},
+      {"a lead byte before a colon does not take it in",
+       "LeagueClient.exe",
+       kClientPath,
+       "LeagueClient:99\x81:54321:\xD6:https",
+       kLockfilePath,
+       true,
+       {},
+       {"54321", "\xD6"}},
       {"exactly four members",
        "LeagueClient.exe",
        kClientPath,
@@ -107,6 +115,47 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
     if (c.exeName.empty()) {
       EXPECT_TRUE(fake.files.reads.empty());
     }
+  }
+}
+
+// The port goes into the address and the Host header: anything but a plain number there
+// could point the request, password included, at another host.
+TEST(LoadClientCredentials, PortMustBeADecimalFrom1To65535) {
+  struct PortCase {
+    Text port;
+    bool loaded;
+  } const cases[] = {
+      {"1", true},
+      {"65535", true},
+      {"18443", true},
+      {"0", false},
+      {"65536", false},
+      {"99999", false},
+      {"018443", false},
+      {"", false},
+      {" 18443", false},
+      {"18443 ", false},
+      {"+443", false},
+      {"18443\r\n", false},
+      {"18443@127.0.0.2", false},
+      {"127.0.0.2/x", false},
+      {"4\xA3\xB4", false},
+  };
+  for (const PortCase& c : cases) {
+    SCOPED_TRACE(c.port);
+    FakeProgram fake;
+    fake.processes.processes = {{100, "LeagueClient.exe", kClientPath}};
+    fake.services.texts[Control::编辑框_路径] = kClientPath;
+    fake.files.files[kLockfilePath] = ConcatText("LeagueClient:99:", c.port, ":pw:https");
+    fake.state.SetCredentials(kOld);
+
+    EXPECT_EQ(LoadClientCredentials(fake.program).has_value(), c.loaded);
+
+    const ClientCredentials after = fake.state.Credentials();
+    EXPECT_EQ(after.clientPort, c.loaded ? c.port : kOld.clientPort);
+    const std::vector<ShownMessage> refused = {{kLockfileError, MessageIcon::kNone}};
+    EXPECT_EQ(fake.services.messages, c.loaded ? std::vector<ShownMessage>{} : refused);
+    EXPECT_EQ(fake.services.threads.size(), c.loaded ? 1u : 0u);
   }
 }
 

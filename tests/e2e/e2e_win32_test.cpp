@@ -19,6 +19,7 @@ constexpr int kPathBox = 1002, kName = 1006, kLevel = 1008, kExperience = 1010, 
               kQueueBox = 1013, kQueueButton = 1014, kLobbyNameBox = 1016, kStatus = 1018,
               kQueueList = 1019, kTeamSizeBox = 1021, kPracticeButton = 1022;
 constexpr wchar_t kNotRunning[] = L"游戏未运行";
+constexpr wchar_t kLockfileError[] = L"lockfile文件读取错误";
 constexpr char kProfilePath[] = "/lol-summoner/v1/current-summoner";
 constexpr char kLobbyPath[] = "/lol-lobby/v2/lobby";
 
@@ -100,10 +101,19 @@ class Simulator {
   // Applies NAME=VALUE lines and commands; waits until the simulator has applied them.
   bool Control(const std::string& lines) {
     const std::string id = std::to_string(++sequence_) + "-" + std::to_string(GetTickCount64());
-    if (!WriteWholeFile(dir_ + L"\\control.tmp", lines + "\nid=" + id + "\n") ||
-        !MoveFileExW((dir_ + L"\\control.tmp").c_str(), (dir_ + L"\\control").c_str(),
-                     MOVEFILE_REPLACE_EXISTING))
+    // Once in a long run the write failed at once; it is tried again for a while, and the
+    // error is named when it keeps failing.
+    const bool written = WaitFor(
+        [&] {
+          return WriteWholeFile(dir_ + L"\\control.tmp", lines + "\nid=" + id + "\n") &&
+                 MoveFileExW((dir_ + L"\\control.tmp").c_str(), (dir_ + L"\\control").c_str(),
+                             MOVEFILE_REPLACE_EXISTING);
+        },
+        5000);
+    if (!written) {
+      ADD_FAILURE() << "the control file was not written: error " << GetLastError();
       return false;
+    }
     return WaitFor([&] { return ReadWholeFile(dir_ + L"\\ack") == id; }, 60000);
   }
 
@@ -283,9 +293,10 @@ TEST_F(EndToEnd, PracticeLobbySendsTheStartTextsAsUtf8) {
       "Accept-Language: zh-CN,en,*",
       "User-Agent: Mozilla/5.0",
       "Authorization: Basic " + EncodeBase64("riot:" + password),
-      "Accept-Encoding: gzip, deflate",
+      // Wine's WinHTTP cannot decode compressed replies, so none is asked for (the notes).
       "Accept: */*",
-      "Referer: https://riot:" + password + "@127.0.0.1:" + port + kLobbyPath,
+      // The address without its user part, which holds the password.
+      "Referer: https://127.0.0.1:" + port + kLobbyPath,
       "Content-Length: " + std::to_string(lobby.body.size()),
   };
   EXPECT_EQ(lobby.headers, expected);
@@ -304,6 +315,9 @@ TEST_F(EndToEnd, PracticeLobbyNameAndRejection) {
       {"can-start=false", L"5v5训练营", u8"5v5训练营", L"false"},
       {"", L"  \"引号\" and \\back\\slash  ", u8"\"引号\" and \\back\\slash", L"true"},
       {"", L"a\\", u8"a\\", L"true"},
+      // The euro sign is one byte in code page 936; taken for the first of two, it hid the
+      // quote after it from the escaper.
+      {"", L"€\"", u8"€\"", L"true"},
       {"drop=1", L"5v5训练营", std::nullopt, L"false"},
   };
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
@@ -346,6 +360,134 @@ TEST_F(EndToEnd, QueueLobbyShowsTheScriptedAnswer) {
   }
   EXPECT_EQ(WaitForSingleObject(app_.process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_EQ(app_.Close(), 0u);
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// True while the window answers messages within a second.
+bool Answers(const App& app) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(app.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+}
+
+TEST_F(EndToEnd, HostileLobbyRepliesRunNothingAndHangNothing) {
+  struct Case {
+    const char* name;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"script after a lone euro sign", "\x80',da={canStartActivity:31337})//"},
+      {"endless loop after a lone euro sign", "\x80',function(){for(;;){}}())//"},
+      {"huge exponent after a lone euro sign",
+       "{\"canStartActivity\":true,\"s\":\"\x80\",\"n\":0.4e0066999999999999}"},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sim_.Control("lobby-reply-hex=" + Hex(c.reply)));
+    EXPECT_EQ(ClickForStatus(kQueueButton, L"-"), L"false");
+    ASSERT_TRUE(Answers(app_)) << "the window no longer answers";
+  }
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// The lobby reply lists its members by game name, in UTF-8: three Chinese characters are
+// nine bytes, which read as code page 936 take the closing quote into the last character.
+TEST_F(EndToEnd, QueueLobbyReadsMemberNamesOfAnyLength) {
+  struct Case {
+    std::u8string_view memberName;
+    const char* canStart;
+    std::wstring status;
+  };
+  const Case cases[] = {
+      {u8"李小龙", "true", L"true"}, {u8"李小龙", "false", L"false"}, {u8"蓝色", "true", L"true"},
+      {u8"天", "true", L"true"},     {u8"Zed李", "true", L"true"},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.memberName) + " " + c.canStart);
+    ASSERT_TRUE(sim_.Control("member-name=" + Utf8(c.memberName) + "\ncan-start=" + c.canStart));
+    EXPECT_EQ(ClickForStatus(kQueueButton, L"-"), c.status);
+  }
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// A port member that is not a plain number could point the requests, password and all, at
+// another host; the lockfile is refused instead and nothing goes out.
+TEST_F(EndToEnd, LockfileWithABadPortIsRefusedAndNothingIsSent) {
+  ASSERT_TRUE(sim_.Control("lockfile-port=" + sim_.LockfileMember(3) + "@127.0.0.2"));
+  sim_.ClearLog();
+  ASSERT_NO_FATAL_FAILURE(app_.Start());
+  EXPECT_EQ(app_.AnswerMessage().text, kLockfileError);
+  for (const char* port : {"18443@127.0.0.2", "0", "65536", "127.0.0.2/x", ""}) {
+    SCOPED_TRACE(port);
+    ASSERT_TRUE(sim_.Control(std::string("lockfile-port=") + port));
+    app_.SetText(kStatus, L"无");
+    for (const int button : {kPracticeButton, kQueueButton}) {
+      app_.Click(button);
+      EXPECT_EQ(app_.AnswerMessage().text, kLockfileError);
+    }
+    EXPECT_TRUE(app_.NoMessageWithin(300));
+    EXPECT_EQ(app_.Text(kStatus), L"无");
+  }
+  EXPECT_TRUE(sim_.Requests().empty()) << "a request went out";
+  EXPECT_EQ(app_.Text(kName), L"未知") << "a profile fetch started";
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// A password that reads as the end of a user part and another host still reaches 127.0.0.1,
+// whole, and only in the Authorization header.
+TEST_F(EndToEnd, PasswordShapedLikeAnAddressStaysInItsPlace) {
+  for (const char* password : {"x@127.0.0.2/", "x@127.0.0.2/?#%41 \\"}) {
+    SCOPED_TRACE(password);
+    ASSERT_TRUE(sim_.Control(std::string("reset\npassword=") + password));
+    sim_.ClearLog();
+    App app;
+    ASSERT_NO_FATAL_FAILURE(app.Start());
+    EXPECT_TRUE(WaitFor([&] { return app.Text(kName) == kGameNameAndTag; }, 15000));
+    app.SetText(kStatus, L"-");
+    app.Click(kPracticeButton);
+    EXPECT_TRUE(WaitFor([&] { return app.Text(kStatus) != L"-"; }, 15000));
+    EXPECT_EQ(app.Text(kStatus), L"true");
+    const auto lobbies = sim_.Requests(kLobbyPath);
+    ASSERT_EQ(lobbies.size(), 1u);
+    EXPECT_EQ(lobbies[0].CountHeader("Authorization: Basic " +
+                                     EncodeBase64(std::string("riot:") + password)),
+              1);
+    EXPECT_EQ(
+        lobbies[0].CountHeader("Referer: https://127.0.0.1:" + sim_.LockfileMember(3) + kLobbyPath),
+        1);
+    for (const std::string& header : lobbies[0].headers)
+      EXPECT_EQ(header.find("x@127"), std::string::npos) << header;
+    EXPECT_EQ(app.Close(), 0u);
+  }
+}
+
+// The client compresses its replies when the request accepts it; every action still reads
+// them, whether the platform decodes them or never asks for them.
+TEST_F(EndToEnd, CompressingClientIsUnderstood) {
+  for (const char* coding : {"gzip", "deflate"}) {
+    SCOPED_TRACE(coding);
+    ASSERT_TRUE(sim_.Control(std::string("reset\ncompress=") + coding));
+    App app;
+    ASSERT_NO_FATAL_FAILURE(app.Start());
+    EXPECT_TRUE(WaitFor([&] { return app.Text(kLevel) == L"187"; }, 15000));
+    for (const int button : {kPracticeButton, kQueueButton}) {
+      app.SetText(kStatus, L"-");
+      app.Click(button);
+      EXPECT_TRUE(WaitFor([&] { return app.Text(kStatus) != L"-"; }, 15000));
+      EXPECT_EQ(app.Text(kStatus), L"true") << button;
+    }
+    EXPECT_EQ(app.Close(), 0u);
+  }
 }
 
 TEST_F(EndToEnd, RestartedClientIsFoundAgainAndGoneClientIsTold) {

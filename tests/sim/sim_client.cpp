@@ -13,6 +13,11 @@
 //   can-start=true|false|null   canStartActivity of every lobby made
 //   delay-ms=N           every API reply waits N milliseconds
 //   drop=1|0             1: every API connection is closed without a reply
+//   member-name=TEXT     the game name of the lobby's local member (UTF-8)
+//   lobby-reply-hex=HEX  every lobby made is answered with these bytes instead (hostile replies)
+//   compress=gzip|deflate|none   replies are compressed so when the request accepts it
+//   lockfile-port=TEXT   the lockfile names this port member; the server stays where it is
+//   password=TEXT        the API's password from now on, written into the lockfile
 // Commands of the control file only:
 //   reset                all settings back to their defaults
 //   restart              the client starts again: new process, port and password
@@ -70,7 +75,27 @@ struct Settings {
   std::string canStart = "true";
   int delayMs = 0;
   bool drop = false;
+  // Eight characters, 24 bytes of UTF-8; an odd count of Chinese characters is the case that
+  // breaks readers which take the reply for code page 936.
+  std::string memberName = Utf8(u8"暮光之城的守望者");
+  std::optional<std::string> lobbyReply;
+  std::string compress;
+  std::optional<std::string> lockfilePort;
+  std::optional<std::string> password;
 };
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  std::string bytes;
+  if (hex.size() % 2 != 0) return std::nullopt;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const std::string pair(hex.substr(i, 2));
+    char* end = nullptr;
+    const long value = std::strtol(pair.c_str(), &end, 16);
+    if (end != pair.c_str() + 2) return std::nullopt;
+    bytes += static_cast<char>(value);
+  }
+  return bytes;
+}
 
 // Applies one NAME=VALUE; false for an unknown name.
 bool Apply(Settings& settings, std::string_view name, std::string_view value) {
@@ -84,6 +109,17 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.delayMs = std::atoi(std::string(value).c_str());
   } else if (name == "drop") {
     settings.drop = value == "1";
+  } else if (name == "member-name") {
+    settings.memberName = value;
+  } else if (name == "lobby-reply-hex") {
+    settings.lobbyReply = FromHex(value);
+    return settings.lobbyReply.has_value();
+  } else if (name == "compress") {
+    settings.compress = value == "gzip" || value == "deflate" ? std::string(value) : "";
+  } else if (name == "lockfile-port") {
+    settings.lockfilePort = value;
+  } else if (name == "password") {
+    settings.password = value;
   } else {
     return false;
   }
@@ -123,6 +159,16 @@ std::string Lobby(const json::Value& request, const Settings& settings) {
   const std::string queue = practice ? "-1" : (queueId ? queueId->text : "0");
   const std::string size = teamSize ? teamSize->text : "5";
   const std::string lobbyName = name && name->kind == json::Kind::kString ? name->text : "";
+  // The local member as the client lists it, once among the members and once on its own.
+  const std::string member =
+      "{\"allowedChangeActivity\":true,\"allowedInviteOthers\":true,\"allowedKickOthers\":true,"
+      "\"allowedStartActivity\":true,\"allowedToggleInvite\":true,\"autoFillEligible\":false,"
+      "\"firstPositionPreference\":\"\",\"gameName\":" +
+      json::Quote(settings.memberName) +
+      ",\"isBot\":false,\"isLeader\":true,\"isSpectator\":false,\"puuid\":"
+      "\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\",\"ready\":true,\"secondPositionPreference\":"
+      "\"\",\"summonerIconId\":4568,\"summonerId\":4013862247,\"summonerLevel\":187,"
+      "\"tagLine\":\"60123\",\"teamId\":0}";
   return "{\"canStartActivity\":" + settings.canStart +
          ",\"chatRoomId\":\"c1~3f8a2b6e4d1c4f0a9b7e5d3c2a1f0e9d\",\"gameConfig\":{"
          "\"allowablePremadeSizes\":[1,2,3,4,5],\"customLobbyName\":" +
@@ -130,19 +176,29 @@ std::string Lobby(const json::Value& request, const Settings& settings) {
          ",\"gameMode\":" + (practice ? "\"PRACTICETOOL\"" : "\"CLASSIC\"") +
          ",\"isCustom\":" + (practice ? "true" : "false") +
          ",\"isLobbyFull\":false,\"mapId\":11,\"maxLobbySize\":" + (practice ? "10" : "5") +
-         ",\"queueId\":" + queue +
-         "},\"invitations\":[],\"localMember\":{\"isLeader\":true,\"puuid\":"
-         "\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\",\"summonerId\":4013862247},"
+         ",\"queueId\":" + queue + "},\"invitations\":[],\"localMember\":" + member +
+         ",\"members\":[" + member +
+         "],"
          "\"partyId\":\"0f5e2d7c-9a41-4b3e-8c6d-1e2f3a4b5c6d\",\"partyType\":\"open\"}";
 }
 
 // --- HTTP over TLS ---------------------------------------------------------------------
 
-std::string Response(const Reply& reply, bool keepAlive) {
-  std::vector<std::string> headers = {"Content-Type: application/json",
-                                      "Content-Length: " + std::to_string(reply.body.size())};
+// Compressed only in a coding the request accepts, as the client does.
+std::string Response(const Reply& reply, bool keepAlive, const Request& request,
+                     const std::string& coding) {
+  std::string body = reply.body;
+  std::vector<std::string> headers = {"Content-Type: application/json"};
+  const std::optional<std::string> accepted = HeaderValue(request, "Accept-Encoding");
+  if (!coding.empty() && accepted && test_http::AcceptsCoding(*accepted, coding)) {
+    if (std::optional<std::string> compressed = test_http::Compress(body, coding)) {
+      body = std::move(*compressed);
+      headers.push_back("Content-Encoding: " + coding);
+    }
+  }
+  headers.push_back("Content-Length: " + std::to_string(body.size()));
   if (!keepAlive) headers.push_back("Connection: close");
-  return test_http::FormatResponse(reply.status, headers, reply.body);
+  return test_http::FormatResponse(reply.status, headers, body);
 }
 
 std::string EncodeBase64(std::string_view bytes) {
@@ -194,11 +250,11 @@ class Simulator {
       const std::lock_guard lock(mutex_);
       password_ = NewPassword();
       listener_ = listener.get();
+      pid_ = pid;
+      port_ = port;
     }
     server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener));
-    test_http::WriteFileAtomically(
-        clientDir_ / "lockfile",
-        "LeagueClient:" + pid + ":" + std::to_string(port) + ":" + password_ + ":https");
+    WriteLockfile();
     std::printf("client %s port %d\n", pid.c_str(), port);
     std::fflush(stdout);
     return true;
@@ -215,6 +271,19 @@ class Simulator {
     StopProcess();
     std::error_code ignored;
     fs::remove(clientDir_ / "lockfile", ignored);
+  }
+
+  // What the client writes, unless a scenario puts another port or password in it.
+  void WriteLockfile() {
+    std::string content;
+    {
+      const std::lock_guard lock(mutex_);
+      if (listener_ < 0) return;
+      content = "LeagueClient:" + pid_ + ":" +
+                settings_.lockfilePort.value_or(std::to_string(port_)) + ":" +
+                settings_.password.value_or(password_) + ":https";
+    }
+    test_http::WriteFileAtomically(clientDir_ / "lockfile", content);
   }
 
   // Applies the control file when there is one; false once it asks to stop for good.
@@ -246,6 +315,7 @@ class Simulator {
         if (!Apply(settings_, name, value)) std::fprintf(stderr, "unknown: %s\n", entry.c_str());
       }
     }
+    WriteLockfile();
     if (!id.empty()) test_http::WriteFileAtomically(dir_ / "ack", id);
   }
 
@@ -323,14 +393,15 @@ class Simulator {
       {
         const std::lock_guard lock(mutex_);
         settings = settings_;
-        password = password_;
+        password = settings_.password.value_or(password_);
       }
       if (settings.delayMs > 0) usleep(static_cast<useconds_t>(settings.delayMs) * 1000);
       if (settings.drop) return;
       const Reply reply = Answer(*request, settings, password);
       const auto connectionHeader = HeaderValue(*request, "Connection");
       const bool keepAlive = !connectionHeader || test_http::Lower(*connectionHeader) != "close";
-      if (!stream.Write(Response(reply, keepAlive)) || !keepAlive) return;
+      if (!stream.Write(Response(reply, keepAlive, *request, settings.compress)) || !keepAlive)
+        return;
     }
   }
 
@@ -349,7 +420,7 @@ class Simulator {
       if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
       std::string lobby = Lobby(*body, settings);
       test_http::WriteFileAtomically(dir_ / "lobby.json", lobby);
-      return {200, std::move(lobby)};
+      return {200, settings.lobbyReply.value_or(std::move(lobby))};
     }
     return {404, ErrorObject(404, "Invalid URI format")};
   }
@@ -362,6 +433,8 @@ class Simulator {
   std::mutex mutex_;  // guards settings_, password_ and listener_
   Settings settings_;
   std::string password_;
+  std::string pid_;
+  int port_ = 0;
   int listener_ = -1;
   test_http::RequestLog log_;
   test_http::SslContext tls_;

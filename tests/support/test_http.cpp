@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <charconv>
@@ -227,6 +228,53 @@ void RequestLog::Append(const Request& request, std::string_view scheme) {
   record += "\nend\n";
   const std::lock_guard lock(mutex_);
   std::ofstream(path_, std::ios::app | std::ios::binary) << record << std::flush;
+}
+
+std::optional<std::string> Compress(std::string_view body, std::string_view coding) {
+  // zlib's window bits: 15 plus 16 writes the gzip wrapper, 15 alone the zlib one.
+  int windowBits = 0;
+  if (coding == "gzip") {
+    windowBits = 15 + 16;
+  } else if (coding == "deflate") {
+    windowBits = 15;
+  } else {
+    return std::nullopt;
+  }
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK)
+    return std::nullopt;
+  std::string out(deflateBound(&stream, static_cast<uLong>(body.size())) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  stream.avail_in = static_cast<uInt>(body.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+bool AcceptsCoding(std::string_view acceptEncoding, std::string_view coding) {
+  const std::string list = Lower(acceptEncoding);
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    std::string_view item = std::string_view(list).substr(at, end - at);
+    at = end + 1;
+    const std::size_t semicolon = item.find(';');
+    std::string_view name = item.substr(0, semicolon);
+    while (name.starts_with(' ')) name.remove_prefix(1);
+    while (name.ends_with(' ')) name.remove_suffix(1);
+    if (name != coding) continue;
+    if (semicolon == std::string_view::npos) return true;
+    const std::string_view parameters = item.substr(semicolon + 1);
+    const std::size_t q = parameters.find("q=");
+    return q == std::string_view::npos ||
+           std::atof(std::string(parameters.substr(q + 2)).c_str()) > 0;
+  }
+  return false;
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {

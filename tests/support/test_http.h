@@ -99,6 +99,12 @@ class RequestLog {
   const std::filesystem::path path_;
 };
 
+// `body` compressed as a Content-Encoding names it, "gzip" or "deflate" (the zlib format);
+// nothing for another coding.
+std::optional<std::string> Compress(std::string_view body, std::string_view coding);
+// Whether an Accept-Encoding value lists `coding` with a quality above zero.
+bool AcceptsCoding(std::string_view acceptEncoding, std::string_view coding);
+
 // Writes PATH.tmp and renames it into place, so that a reader never sees half a file.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,51 @@ TEST(TestHttpTest, LogsRequestsWithAndWithoutScheme) {
   EXPECT_EQ(text.str(),
             "request https POST /p\nheader A: 1\nheader b: 2\nbody 01ff\nend\n"
             "request GET /g\nbody \nend\n");
+}
+
+// Inflated with zlib's own detection of the wrapper, so the test does not share the code under
+// test's choice of window bits.
+std::optional<std::string> Inflate(const std::string& data, int windowBits) {
+  z_stream stream{};
+  if (inflateInit2(&stream, windowBits) != Z_OK) return std::nullopt;
+  std::string out(1 << 16, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = inflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  if (result != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+TEST(Compress, GzipAndZlibWrappersRoundTrip) {
+  const std::string body = "{\"canStartActivity\":true}" + std::string(300, 'x');
+  const auto gzip = Compress(body, "gzip");
+  ASSERT_TRUE(gzip);
+  EXPECT_EQ(gzip->substr(0, 2), "\x1F\x8B");
+  EXPECT_EQ(Inflate(*gzip, 16 + 15), body);
+  const auto deflate = Compress(body, "deflate");
+  ASSERT_TRUE(deflate);
+  EXPECT_EQ(Inflate(*deflate, 15), body);
+  EXPECT_FALSE(Compress(body, "br"));
+}
+
+TEST(AcceptsCoding, ListedWithAQualityAboveZero) {
+  struct Case {
+    const char* header;
+    const char* coding;
+    bool accepted;
+  } const cases[] = {
+      {"gzip, deflate", "gzip", true}, {"gzip, deflate", "deflate", true},
+      {"GZIP", "gzip", true},          {"deflate", "gzip", false},
+      {"gzip;q=0", "gzip", false},     {"gzip; q=0.5, br", "gzip", true},
+      {"identity", "gzip", false},     {"", "gzip", false},
+      {"x-gzip", "gzip", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AcceptsCoding(c.header, c.coding), c.accepted) << c.header << " " << c.coding;
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ TEST(ParseWebAddress, Accepted) {
       {"http://[::1]:81/v", false, "", "", "::1", 81, "/v"},
       {"http://h/a@b", false, "", "", "h", 80, "/a@b"},
       {"http://h/\xD6\xD0", false, "", "", "h", 80, "/\xD6\xD0"},
+      {"https://riot:x%40127.0.0.2%2f@127.0.0.1:9/p", true, "riot", "x@127.0.0.2/", "127.0.0.1", 9,
+       "/p"},
+      {"http://%72iot:%zz%4@h/", false, "riot", "%zz%4", "h", 80, "/"},
   };
   for (const Case& c : cases) {
     const auto address = ParseWebAddress(c.url);
@@ -43,6 +46,29 @@ TEST(ParseWebAddress, Refused) {
                           "http://[::1]x/", "http://h/a\r\nX-Injected: 1", "http://h\t/"}) {
     EXPECT_FALSE(ParseWebAddress(url)) << url;
   }
+}
+
+TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
+  EXPECT_EQ(PercentEncode("aZ09-._~"), "aZ09-._~");
+  EXPECT_EQ(PercentEncode("x@127.0.0.2/:?#% \r\n"), "x%40127.0.0.2%2F%3A%3F%23%25%20%0D%0A");
+  EXPECT_EQ(PercentEncode(std::string_view("\x80\xFF\xD6\xD0\0", 5)), "%80%FF%D6%D0%00");
+  EXPECT_EQ(PercentEncode(""), "");
+}
+
+TEST(WithoutUserPart, DropsNameAndPasswordOnly) {
+  struct Case {
+    Text url;
+    Text expected;
+  } const cases[] = {
+      {"https://riot:p@ss@127.0.0.1:1234/x?y=1", "https://127.0.0.1:1234/x?y=1"},
+      {"https://riot:x%40h@127.0.0.1:1", "https://127.0.0.1:1"},
+      {"http://h/a@b", "http://h/a@b"},
+      {"http://h?q=a@b", "http://h?q=a@b"},
+      {"http://h#a@b", "http://h#a@b"},
+      {"http://@h/", "http://h/"},
+      {"not an address @ all", "not an address @ all"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutUserPart(c.url), c.expected) << c.url;
 }
 
 }  // namespace

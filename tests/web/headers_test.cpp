@@ -9,6 +9,8 @@ constexpr char kAgent[] = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Window
 
 TEST(CompleteRequestHeaders, AddsWhatIsMissing) {
   const Text url = "https://riot:p@ss@127.0.0.1:1234/x";
+  // The Referer never carries the user part, and with it the password.
+  const Text referer = "https://127.0.0.1:1234/x";
   struct Case {
     const char* name;
     Text headers;
@@ -16,12 +18,13 @@ TEST(CompleteRequestHeaders, AddsWhatIsMissing) {
     Text expected;
   } const cases[] = {
       {"empty GET", "", 0,
-       ConcatText("\r\nAccept: */*\r\nReferer: ", url, "\r\nAccept-Language: zh-cn\r\n", kAgent)},
+       ConcatText("\r\nAccept: */*\r\nReferer: ", referer, "\r\nAccept-Language: zh-cn\r\n",
+                  kAgent)},
       {"authorization first", "Authorization: Basic eA==", 0,
-       ConcatText("Authorization: Basic eA==\r\nAccept: */*\r\nReferer: ", url,
+       ConcatText("Authorization: Basic eA==\r\nAccept: */*\r\nReferer: ", referer,
                   "\r\nAccept-Language: zh-cn\r\n", kAgent)},
       {"POST gains content type", "", 1,
-       ConcatText("\r\nAccept: */*\r\nReferer: ", url, "\r\nAccept-Language: zh-cn\r\n", kAgent,
+       ConcatText("\r\nAccept: */*\r\nReferer: ", referer, "\r\nAccept-Language: zh-cn\r\n", kAgent,
                   "\r\nContent-Type: application/x-www-form-urlencoded")},
       {"content type in any case",
        "content-TYPE: a\r\naccept: b\r\nreferer: c\r\n"

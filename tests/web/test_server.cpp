@@ -15,7 +15,9 @@
 // The reply is scripted by the query of the request's target (values percent-decoded,
 // parameters may repeat): status=N, set-cookie=V, header=LINE, location=URL (status 302
 // unless given), body=V (default "ok"), echo=1 (the request body back), delay=SECONDS
-// before answering, drop=1 (close without answering). A request in absolute form
+// before answering, drop=1 (close without answering), compress=gzip|deflate (the body
+// compressed, with its Content-Encoding header, whatever the request accepts). A request in
+// absolute form
 // ("GET http://host:port/path") is forwarded as a plain HTTP proxy would.
 //
 // The server is written on sockets and OpenSSL directly (tests/support/test_http.h): it must
@@ -147,6 +149,7 @@ void Serve(Fd connection, SSL_CTX* tls, std::string_view scheme, RequestLog& log
   int status = 0;
   std::vector<std::string> headers;
   std::string body = "ok";
+  std::string coding;
   for (const auto& [name, value] : QueryOf(request->target)) {
     if (name == "status") status = std::stoi(value);
     if (name == "set-cookie") headers.push_back("Set-Cookie: " + value);
@@ -159,6 +162,16 @@ void Serve(Fd connection, SSL_CTX* tls, std::string_view scheme, RequestLog& log
     if (name == "echo") body = request->body;
     if (name == "delay") sleep(static_cast<unsigned>(std::stoi(value)));
     if (name == "drop") return;
+    if (name == "compress") coding = value;
+  }
+  if (!coding.empty()) {
+    const std::optional<std::string> compressed = test_http::Compress(body, coding);
+    if (!compressed) {
+      std::fprintf(stderr, "cannot compress as %s\n", coding.c_str());
+      return;
+    }
+    body = *compressed;
+    headers.push_back("Content-Encoding: " + coding);
   }
   stream.Write(Response(status == 0 ? 200 : status, headers, body, request->method == "HEAD"));
 }

@@ -16,7 +16,9 @@ constexpr char kUrl[] = "https://riot:pw@127.0.0.1:2999/lol";
 constexpr char kAgent[] =
     "SetRequestHeader [User-Agent] [Mozilla/4.0 (compatible; MSIE 9.0; "
     "Windows NT 6.1)]";
-const Text kReferer = ConcatText("SetRequestHeader [Referer] [", kUrl, "]");
+// The address without its user part.
+constexpr char kRefererUrl[] = "https://127.0.0.1:2999/lol";
+const Text kReferer = ConcatText("SetRequestHeader [Referer] [", kRefererUrl, "]");
 
 // The calls for a request whose only parameters are the address and the method name.
 TextArray PlainCalls(const Text& method, const Text& timeouts =
@@ -105,7 +107,7 @@ TEST(SendWebRequest, HeadersWrittenBack) {
   WebRequest request{.url = kUrl, .headers = "authorization: Basic x"};
   SendWebRequest(request, [] { return std::make_shared<RecordingRequestObject>(); });
   EXPECT_EQ(request.headers,
-            ConcatText("Authorization: Basic x\r\nAccept: */*\r\nReferer: ", kUrl,
+            ConcatText("Authorization: Basic x\r\nAccept: */*\r\nReferer: ", kRefererUrl,
                        "\r\nAccept-Language: zh-cn\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE "
                        "9.0; Windows NT 6.1)"));
   request.completeHeaders = false;

@@ -143,7 +143,7 @@ TEST_F(WebServerTest, HeaderCompletionAndOrder) {
       "Proxy-Authorization", "Cookie",     "Authorization", "Accept", "Referer",
       "Accept-Language",     "User-Agent", "Content-Type",  "X-Note"};
   const Text agent = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-  // The user part of the address is not sent; the Referer carries the address as given.
+  // The user part of the address is not sent, not even in the Referer.
   const Text getUrl =
       ConcatText("https://riot:p@ss@127.0.0.1:", NumberToText(httpsPort_), "/order/get");
   SendWebRequest({.url = getUrl,
@@ -151,9 +151,10 @@ TEST_F(WebServerTest, HeaderCompletionAndOrder) {
                   .headers = "authorization: Basic eDp5\r\nx-note: a: b"});
   auto received = Received("/order/get");
   ASSERT_TRUE(received);
-  EXPECT_EQ(HeadersNamed(*received, names),
-            (TextArray{"Cookie: a=1", "Authorization: Basic eDp5", "X-Note: a: b", "Accept: */*",
-                       ConcatText("Referer: ", getUrl), "Accept-Language: zh-cn", agent}));
+  EXPECT_EQ(
+      HeadersNamed(*received, names),
+      (TextArray{"Cookie: a=1", "Authorization: Basic eDp5", "X-Note: a: b", "Accept: */*",
+                 ConcatText("Referer: ", Https("/order/get")), "Accept-Language: zh-cn", agent}));
 
   SendWebRequest({.url = Https("/order/post"), .method = 1, .postText = "a=1"});
   received = Received("/order/post");
@@ -290,6 +291,35 @@ TEST_F(WebServerTest, GivenObjectServesSeveralRequests) {
   }
   EXPECT_EQ(object.use_count(), 1);
   EXPECT_EQ(object->Status(), 201);  // the object keeps what the last request left in it
+}
+
+// A coding is offered to the server only where a reply in it comes back decoded. Windows 8.1
+// and later decode gzip and deflate; Wine 8 decodes neither, so there the caller's "gzip,
+// deflate" is not sent at all and a server that compresses anyway is not hidden.
+TEST_F(WebServerTest, OffersOnlyTheCodingsItDecodes) {
+  const Text json = "{\"canStartActivity\":true}";
+  for (const char* coding : {"gzip", "deflate"}) {
+    SCOPED_TRACE(coding);
+    const Text path = ConcatText("/coded/", coding, "?compress=", coding, "&body=", json);
+    const Bytes body =
+        SendWebRequest({.url = Https(path), .headers = "Accept-Encoding: gzip, deflate"});
+    const auto received = Received(ConcatText("/coded/", coding));
+    ASSERT_TRUE(received);
+    const TextArray offered = HeadersNamed(*received, {"Accept-Encoding"});
+    if (offered.empty()) {
+      EXPECT_NE(BytesToText(body), json) << "decoded, so it could have been offered";
+    } else {
+      EXPECT_EQ(offered, TextArray{"Accept-Encoding: gzip, deflate"});
+      EXPECT_EQ(BytesToText(body), json);
+    }
+  }
+
+  SendWebRequest({.url = Https("/coded/identity"),
+                  .headers = "Accept-Encoding: br, IDENTITY;q=0.5, x-custom"});
+  const auto received = Received("/coded/identity");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(HeadersNamed(*received, {"Accept-Encoding"}),
+            TextArray{"Accept-Encoding: IDENTITY;q=0.5"});
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(MainWindowControls, ATextLongerThanItsRoomShowsWholeInTheTooltip) {
       {Control::标签_名, "暮光之城的守望者永恒之光的守护者暮光之城的守望者#WWWWW"},
       {Control::标签_当前ID, "\"a JSON string longer than the label's room\""},
       {Control::编辑框_路径,
-       "C:\\Program Files\\Tencent\\WeGame\\WeGameApps\\英雄联盟\\英雄联盟\\英雄联盟\\"
+       "C:\\Program Files\\游戏平台\\应用\\英雄联盟\\英雄联盟\\英雄联盟\\"
        "LeagueClient\\LeagueClient.exe"},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,16 @@ std::vector<bool> Boundaries(std::string_view text) {
   return begins;
 }
 
+// True when no lead byte stands alone. Removing a space beside a lone lead byte joins that
+// byte to what follows, so only such text keeps its segmentation when spaces go.
+bool EveryLeadHasItsTrail(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += CharacterWidth(text, i)) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (CharacterWidth(text, i) == 1 && byte >= 0x81 && byte <= 0xFE) return false;
+  }
+  return true;
+}
+
 void Check(bool condition) {
   if (!condition) std::abort();
 }
@@ -65,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(trimmed.size() <= text.size() && text.find(trimmed) != std::string::npos);
   Check(TrimSpaces(trimmed) == trimmed);
   const Text removed = RemoveSpaces(text);
-  Check(removed.size() <= text.size() && RemoveSpaces(removed) == removed);
+  Check(removed.size() <= text.size());
+  if (EveryLeadHasItsTrail(text)) Check(RemoveSpaces(removed) == removed);
   Check(ToLowerCase(text).size() == text.size());
 
   (void)TextBetween(text, needle, ":");

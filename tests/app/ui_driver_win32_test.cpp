@@ -196,12 +196,12 @@ TEST_F(UiDriver, BrowseDialogPutsTheChosenExecutableIntoThePathBox) {
   dialog = app.FindDialog(kMessageCaption, false, 10000);
   ASSERT_NE(dialog, nullptr) << "no browse dialog";
   HWND tree =
-      WaitFor([&] { return FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr); }, 5000);
+      WaitFor([&] { return FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr); }, 20000);
   ASSERT_NE(tree, nullptr);
   const auto caret = [&] {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
   };
-  HTREEITEM folder = WaitFor(caret, 5000);
+  HTREEITEM folder = WaitFor(caret, 20000);
   ASSERT_NE(folder, nullptr) << "nothing selected";
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
   HTREEITEM file = WaitFor(
@@ -213,8 +213,12 @@ TEST_F(UiDriver, BrowseDialogPutsTheChosenExecutableIntoThePathBox) {
   ASSERT_NE(file, nullptr) << "the initial folder shows no file";
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(file));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  const std::wstring chosen = L"E:\\英雄联盟\\LeagueClient\\LeagueClient.exe";
+  // The box changes once the tool has handled the dialog's answer, which takes seconds when
+  // the program runs emulated.
+  WaitFor([&] { return app.Text(kPathBox) == chosen; }, 30000);
   EXPECT_TRUE(app.NoMessageWithin(1500));
-  EXPECT_EQ(app.Text(kPathBox), L"E:\\英雄联盟\\LeagueClient\\LeagueClient.exe");
+  EXPECT_EQ(app.Text(kPathBox), chosen);
   EXPECT_EQ(app.Close(), 0u);
 }
 

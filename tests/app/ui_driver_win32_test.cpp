@@ -198,11 +198,17 @@ TEST_F(UiDriver, BrowseDialogPutsTheChosenExecutableIntoThePathBox) {
   HWND tree =
       WaitFor([&] { return FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr); }, 20000);
   ASSERT_NE(tree, nullptr);
-  const auto caret = [&] {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  // The dialog selects the initial folder some time after it shows; until then the caret
+  // is on the tree's root. (Item texts cannot be read from another process.)
+  const auto initialFolder = [&]() -> HTREEITEM {
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    const auto root =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    return item != root ? item : nullptr;
   };
-  HTREEITEM folder = WaitFor(caret, 20000);
-  ASSERT_NE(folder, nullptr) << "nothing selected";
+  HTREEITEM folder = WaitFor(initialFolder, 20000);
+  ASSERT_NE(folder, nullptr) << "the initial folder is not selected";
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
   HTREEITEM file = WaitFor(
       [&] {

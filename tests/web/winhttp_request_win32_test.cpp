@@ -307,8 +307,7 @@ TEST_F(WebServerTest, OffersOnlyTheCodingsItDecodes) {
   for (const char* coding : {"gzip", "deflate"}) {
     SCOPED_TRACE(coding);
     const Text path = ConcatText("/coded/", coding, "?compress=", coding, "&body=", json);
-    const Bytes body =
-        SendWebRequest({.url = Https(path), .headers = "Accept-Encoding: gzip, deflate"});
+    const Bytes body = Send({.url = Https(path), .headers = "Accept-Encoding: gzip, deflate"});
     const auto received = Received(ConcatText("/coded/", coding));
     ASSERT_TRUE(received);
     const TextArray offered = HeadersNamed(*received, {"Accept-Encoding"});
@@ -320,8 +319,8 @@ TEST_F(WebServerTest, OffersOnlyTheCodingsItDecodes) {
     }
   }
 
-  SendWebRequest({.url = Https("/coded/identity"),
-                  .headers = "Accept-Encoding: br, IDENTITY;q=0.5, x-custom"});
+  Send({.url = Https("/coded/identity"),
+        .headers = "Accept-Encoding: br, IDENTITY;q=0.5, x-custom"});
   const auto received = Received("/coded/identity");
   ASSERT_TRUE(received);
   EXPECT_EQ(HeadersNamed(*received, {"Accept-Encoding"}),

@@ -105,7 +105,7 @@ Text PracticeLobbyLabel(Program&, const Text& reply) {
 
 // On the worker: the document and its script engine live on the thread that uses them.
 Text QueueLobbyLabel(Program& program, const Text& reply) {
-  JsonDocument document(program.scripts);
+  JsonDocument document(*program.scripts);
   // The reply is UTF-8, as the profile's is; read as code page 936 a name of three Chinese
   // characters (nine bytes) would take the closing quote into its last character.
   document.Parse(Utf8ToAnsi(reply));

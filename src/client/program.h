@@ -40,7 +40,7 @@ struct Program {
   RequestQueue& requests;
   // Set by the application; kept as a pointer so the client does not depend on the actions.
   ProfileFetch fetchPlayerProfile = nullptr;
-  ScriptPlatform& scripts = SystemScriptPlatform();
+  ScriptPlatform* scripts = &SystemScriptPlatform();
 };
 
 }  // namespace tarnwick

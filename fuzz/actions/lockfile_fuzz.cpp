@@ -149,6 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The Referer the request gets: the same address without its user part.
   const Text referer =
       ConcatText("\r\nReferer: https://127.0.0.1:", credentials->clientPort, kLobbyPath, "\r\n");
-  Check(FindText(CompleteRequestHeaders("", url, 1), referer) != -1);
+  Check(FindText(CompleteRequestHeaders("", url, HttpMethod::kPost), referer) != -1);
   return 0;
 }

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   client.program.scripts = &platform;
   client.services.texts[Control::编辑框_queueId] = "430";
   client.Reply(reply);
-  CreateLobbyByQueue(client.program);
+  client.Click(CreateLobbyByQueue);
 
   const std::string converted = AnsiToUtf8(Utf8ToAnsi(BytesToText(reply)));
   const nlohmann::json expected = ParseJson(converted);

@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   tarnwick::HeaderLineName(input);
   tarnwick::HeaderLineValue(input);
-  tarnwick::CompleteRequestHeaders(input, input, static_cast<int>(size % 8));
+  tarnwick::CompleteRequestHeaders(input, input, static_cast<tarnwick::HttpMethod>(size % 8));
   return 0;
 }

@@ -35,8 +35,6 @@ constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
 constexpr std::string_view kQueueListAddress =
     "http://static.developer.riotgames.com/docs/lol/queues.json";
 
-constexpr int kMethodPost = 1;
-
 // JSON string content for a UTF-8 text: the quote, the backslash and control characters
 // are escaped. Every byte of a UTF-8 sequence is 0x80 or above, so none of them can be
 // taken for a quote or a backslash.
@@ -60,25 +58,59 @@ Text EscapeJsonString(std::string_view utf8) {
   return escaped;
 }
 
-Text SendToClient(Program& program, WebRequest request) {
-  const Bytes body = program.createRequestObject
-                         ? SendWebRequest(request, program.createRequestObject)
-                         : SendWebRequest(request);
-  return BytesToText(body);
+// The worker keeps one request object, and with it one kept-alive connection, per pair.
+Text SessionOf(const ClientCredentials& credentials) {
+  return ConcatText(credentials.clientPort, ":", credentials.clientPassword);
 }
 
-Text SendLobbyRequest(Program& program, const ClientCredentials& credentials, Text body) {
-  return SendToClient(program, {.url = BuildLobbyUrl(credentials),
-                                .method = kMethodPost,
-                                .postText = std::move(body),
-                                .headers = BuildLobbyHeaders(credentials)});
+WebResponse Send(RequestObject* object, const WebRequest& request) {
+  return object ? SendRequest(request, *object) : WebResponse{};
 }
 
-Text SendLobbyRequest(Program& program, const ClientCredentials& credentials, Bytes body) {
-  return SendToClient(program, {.url = BuildLobbyUrl(credentials),
-                                .method = kMethodPost,
-                                .headers = BuildLobbyHeaders(credentials),
-                                .postBytes = std::move(body)});
+// A reply whose status is not a success, that is empty or that is the client's error object
+// holds no player.
+bool IsPlayerRecord(const WebResponse& response) {
+  return response.status >= 200 && response.status < 300 && !response.body.empty() &&
+         FindText(BytesToText(response.body), "\"errorCode\":") == -1;
+}
+
+WebRequest LobbyRequest(const ClientCredentials& credentials) {
+  return {.url = BuildLobbyUrl(credentials),
+          .method = HttpMethod::kPost,
+          .headers = BuildLobbyHeaders(credentials)};
+}
+
+// Sends the lobby request on the worker while the window goes on; the button that asked
+// stays disabled until the answer is shown, so that one click makes one lobby.
+void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
+                      WebRequest request, Text (*labelFor)(Program& program, const Text& reply)) {
+  program.requests.PostAhead(
+      SessionOf(credentials),
+      [&program, button, labelFor, request = std::move(request)](RequestObject* object) {
+        const WebResponse response = Send(object, request);
+        Text label = labelFor(program, BytesToText(response.body));
+        program.services.RunOnWindowThread([&program, button, label = std::move(label)] {
+          program.services.SetControlText(Control::标签_当前ID, label);
+          program.services.EnableControl(button, true);
+        });
+      });
+  // The answer is shown on this thread after this handler, so it always enables the button
+  // after this.
+  program.services.EnableControl(button, false);
+}
+
+Text PracticeLobbyLabel(Program&, const Text& reply) {
+  return FindText(reply, kCanStartMarker) == -1 ? "false" : "true";
+}
+
+// On the worker: the document and its script engine live on the thread that uses them.
+Text QueueLobbyLabel(Program& program, const Text& reply) {
+  JsonDocument document(*program.scripts);
+  // The reply is UTF-8, as the profile's is; read as code page 936 a name of three Chinese
+  // characters (nine bytes) would take the closing quote into its last character.
+  document.Parse(Utf8ToAnsi(reply));
+  const Text canStart = document.GetMemberJson("canStartActivity");
+  return canStart.empty() ? "false" : canStart;
 }
 
 }  // namespace
@@ -114,25 +146,32 @@ Text BuildQueueLobbyBody(std::string_view queueId) {
 }
 
 void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
-  const Text reply = Utf8ToAnsi(SendToClient(
-      program, {.url = BuildProfileUrl(credentials), .headers = BuildProfileHeaders(credentials)}));
-  const PlayerProfile profile = ReadPlayerProfile(reply);
-  program.services.SetControlText(Control::标签_名, profile.name);
-  program.services.SetControlText(Control::标签_等级, profile.level);
-  program.services.SetControlText(Control::标签_经验, profile.experience);
+  const Text session = SessionOf(credentials);
+  program.requests.Post(
+      session, [&program, credentials = std::move(credentials)](RequestObject* object) {
+        const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
+                                                   .headers = BuildProfileHeaders(credentials)});
+        WindowServices& services = program.services;
+        if (!IsPlayerRecord(response)) {
+          for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
+            services.ShowStartText(label);
+          return;
+        }
+        const PlayerProfile profile = ReadPlayerProfile(Utf8ToAnsi(BytesToText(response.body)));
+        services.SetControlText(Control::标签_名, profile.name);
+        services.SetControlText(Control::标签_等级, profile.level);
+        services.SetControlText(Control::标签_经验, profile.experience);
+      });
 }
 
 void CreateLobbyByQueue(Program& program) {
-  // The document, and with it the script engine, comes first.
-  JsonDocument reply(program.scripts ? *program.scripts : SystemScriptPlatform());
+  if (!program.services.IsControlEnabled(Control::按钮_根据ID创建)) return;
   const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
   if (!credentials) return;
-  const Text body = BuildQueueLobbyBody(program.services.GetControlText(Control::编辑框_queueId));
-  // The reply is UTF-8, as the profile's is; read as code page 936 a name of three Chinese
-  // characters (nine bytes) would take the closing quote into its last character.
-  reply.Parse(Utf8ToAnsi(SendLobbyRequest(program, *credentials, body)));
-  const Text canStart = reply.GetMemberJson("canStartActivity");
-  program.services.SetControlText(Control::标签_当前ID, canStart.empty() ? "false" : canStart);
+  WebRequest request = LobbyRequest(*credentials);
+  request.postText = BuildQueueLobbyBody(program.services.GetControlText(Control::编辑框_queueId));
+  SendLobbyRequest(program, Control::按钮_根据ID创建, *credentials, std::move(request),
+                   QueueLobbyLabel);
 }
 
 void OpenQueueReference(Program& program) {
@@ -140,13 +179,14 @@ void OpenQueueReference(Program& program) {
 }
 
 void CreatePracticeLobby(Program& program) {
+  if (!program.services.IsControlEnabled(Control::按钮_5V5)) return;
   const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
   if (!credentials) return;
-  Bytes body = BuildPracticeLobbyBody(program.services.GetControlText(Control::编辑框_几),
-                                      program.services.GetControlText(Control::编辑框_名称));
-  const Text reply = SendLobbyRequest(program, *credentials, std::move(body));
-  program.services.SetControlText(Control::标签_当前ID,
-                                  FindText(reply, kCanStartMarker) == -1 ? "false" : "true");
+  WebRequest request = LobbyRequest(*credentials);
+  request.postBytes = BuildPracticeLobbyBody(program.services.GetControlText(Control::编辑框_几),
+                                             program.services.GetControlText(Control::编辑框_名称));
+  SendLobbyRequest(program, Control::按钮_5V5, *credentials, std::move(request),
+                   PracticeLobbyLabel);
 }
 
 }  // namespace tarnwick

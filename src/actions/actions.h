@@ -18,9 +18,12 @@ PlayerProfile ReadPlayerProfile(std::string_view reply);
 Bytes BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName);
 Text BuildQueueLobbyBody(std::string_view queueId);
 
-// Runs on its own thread with the credentials it was started with; writes the three
-// profile labels.
+// Fetches the profile on the request worker with the credentials it was given and writes the
+// three profile labels; a reply that holds no player puts their start texts back.
 void FetchPlayerProfile(Program& program, ClientCredentials credentials);
+// The lobby actions load the credentials on the window's thread, then send on the request
+// worker; the button stays disabled, and further clicks do nothing, until the label shows
+// the answer.
 void CreateLobbyByQueue(Program& program);
 void OpenQueueReference(Program& program);
 void CreatePracticeLobby(Program& program);

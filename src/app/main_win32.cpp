@@ -16,13 +16,14 @@ int StartProgram(HINSTANCE instance) {
   SystemFileReader files;
   ShellFolderBrowser browser(state);
   MainWindow window(instance);
-  Program program{window, processes, files, browser, state, FetchPlayerProfile};
+  RequestWorker requests;
+  Program program{window, processes, files, browser, state, requests, FetchPlayerProfile};
 
   const bool created = window.Create(program);
   if (created) window.RunMessageLoop();
   ReleaseClientState(state);
-  // Profile fetches may still run and hold references into this frame: end the process
-  // here, without waiting for them, rather than unwind under them.
+  // A request may still run on the worker and hold references into this frame: end the
+  // process here, without waiting for it, rather than unwind under it.
   ExitProcess(created ? 0 : 1);
 }
 

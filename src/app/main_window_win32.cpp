@@ -3,8 +3,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <thread>
-
 #include "actions/actions.h"
 #include "app/control_table.h"
 #include "app/window_layout_win32.h"
@@ -21,11 +19,27 @@ constexpr int kIconResource = 1;
 constexpr UINT kCreatedMessage = WM_APP + 1;
 // Posted by SetControlText from other threads.
 constexpr UINT kApplyTextsMessage = WM_APP + 2;
+// Posted by RunOnWindowThread.
+constexpr UINT kRunRoutinesMessage = WM_APP + 3;
+// Looks for the game client once a second; nothing happens on it while it is followed.
+constexpr UINT_PTR kClientWatchTimer = 1;
+constexpr UINT kClientWatchMilliseconds = 1000;
+// Timers that grey a disabled control have the control's ID.
+constexpr UINT kGreyAfterMilliseconds = 100;
+
+// Every lobby click fetches the profile again, mostly to the same texts: a label that would
+// not change is not redrawn.
+void SetTextIfChanged(HWND item, const std::wstring& text) {
+  std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+  shown.resize(static_cast<std::size_t>(GetWindowTextW(item, shown.data(), int(shown.size()))));
+  if (shown != text) SetWindowTextW(item, text.c_str());
+}
 
 }  // namespace
 
 bool MainWindow::Create(Program& program) {
   program_ = &program;
+  watch_ = std::make_unique<ClientWatch>(program);
   INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&common);
 
@@ -84,6 +98,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     std::lock_guard lock(self->mutex_);
     self->window_ = nullptr;
     self->pendingTexts_.clear();
+    self->pendingRoutines_.clear();
     return DefWindowProcW(window, message, wParam, lParam);
   }
   return self->HandleMessage(window, message, wParam, lParam);
@@ -93,6 +108,8 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case kCreatedMessage:
       OnMainWindowCreated(*program_);
+      // The watch starts after the first look, so it does not load that client again.
+      SetTimer(window, kClientWatchTimer, kClientWatchMilliseconds, nullptr);
       return 0;
     case kApplyTextsMessage:
       ApplyPendingTexts();
@@ -106,6 +123,16 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
       }
       break;
+    case kRunRoutinesMessage:
+      RunPendingRoutines();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kClientWatchTimer) {
+        watch_->Tick();
+      } else {
+        GreyIfStillDisabled(static_cast<Control>(wParam));
+      }
+      return 0;
     case WM_COMMAND:
       // Labels notify too (STN_CLICKED has BN_CLICKED's value); only buttons act.
       if (const ControlRow* row = FindRow(LOWORD(wParam));
@@ -161,7 +188,7 @@ void MainWindow::SetControlText(Control control, std::string_view newText) {
     pendingTexts_.erase(control);
     HWND item = GetDlgItem(window_, static_cast<int>(control));
     lock.unlock();
-    SetWindowTextW(item, wide.c_str());
+    SetTextIfChanged(item, wide);
     return;
   }
   // Never a sent message: the window's thread may be blocked in a request for seconds, and
@@ -177,7 +204,54 @@ void MainWindow::ApplyPendingTexts() {
     texts.swap(pendingTexts_);
   }
   for (const auto& [control, text] : texts)
-    SetWindowTextW(GetDlgItem(window_, static_cast<int>(control)), text.c_str());
+    SetTextIfChanged(GetDlgItem(window_, static_cast<int>(control)), text);
+}
+
+void MainWindow::ShowStartText(Control control) {
+  if (const ControlRow* row = FindRow(static_cast<int>(control)))
+    SetControlText(control, row->text);
+}
+
+// A control is disabled for the logic at once, and greyed only when it stays disabled for
+// a moment: a lobby request to the local client mostly ends within milliseconds, and
+// redrawing the button twice for it would flicker and slow the answer down.
+void MainWindow::EnableControl(Control control, bool enabled) {
+  const auto timer = static_cast<UINT_PTR>(control);
+  HWND item = GetDlgItem(window_, static_cast<int>(control));
+  if (enabled) {
+    disabled_.erase(control);
+    KillTimer(window_, timer);
+    if (!IsWindowEnabled(item)) EnableWindow(item, TRUE);
+  } else if (disabled_.insert(control).second) {
+    SetTimer(window_, timer, kGreyAfterMilliseconds, nullptr);
+  }
+}
+
+void MainWindow::GreyIfStillDisabled(Control control) {
+  KillTimer(window_, static_cast<UINT_PTR>(control));
+  if (disabled_.contains(control))
+    EnableWindow(GetDlgItem(window_, static_cast<int>(control)), FALSE);
+}
+
+bool MainWindow::IsControlEnabled(Control control) {
+  return !disabled_.contains(control) &&
+         IsWindowEnabled(GetDlgItem(window_, static_cast<int>(control))) != FALSE;
+}
+
+void MainWindow::RunOnWindowThread(std::function<void()> routine) {
+  const std::lock_guard lock(mutex_);
+  if (!window_) return;
+  pendingRoutines_.push_back(std::move(routine));
+  PostMessageW(window_, kRunRoutinesMessage, 0, 0);
+}
+
+void MainWindow::RunPendingRoutines() {
+  std::deque<std::function<void()>> routines;
+  {
+    const std::lock_guard lock(mutex_);
+    routines.swap(pendingRoutines_);
+  }
+  for (const auto& routine : routines) routine();
 }
 
 void MainWindow::ShowMainWindow() {
@@ -189,20 +263,6 @@ void MainWindow::ShowMessage(std::string_view message, MessageIcon icon) {
   const UINT iconFlag = icon == MessageIcon::kStop ? MB_ICONSTOP : 0;
   MessageBoxW(nullptr, WideFromText(message).c_str(), WideFromText("信息：").c_str(),
               MB_OK | MB_TASKMODAL | iconFlag);
-}
-
-void MainWindow::StartThread(std::function<void()> routine) {
-  try {
-    std::thread([routine = std::move(routine)] {
-      try {
-        routine();
-      } catch (...) {
-        // A routine that fails ends its own thread only.
-      }
-    }).detach();
-  } catch (...) {
-    // A thread that cannot start is not reported.
-  }
 }
 
 void MainWindow::OpenDocument(std::string_view address) {

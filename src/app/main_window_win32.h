@@ -3,11 +3,16 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "base/unique_handle_win32.h"
+#include "client/client_watch.h"
 #include "client/program.h"
 #include "client/window_services.h"
 
@@ -26,9 +31,12 @@ class MainWindow final : public WindowServices {
 
   Text GetControlText(Control control) override;
   void SetControlText(Control control, std::string_view newText) override;
+  void ShowStartText(Control control) override;
+  void EnableControl(Control control, bool enabled) override;
+  bool IsControlEnabled(Control control) override;
   void ShowMainWindow() override;
   void ShowMessage(std::string_view message, MessageIcon icon) override;
-  void StartThread(std::function<void()> routine) override;
+  void RunOnWindowThread(std::function<void()> routine) override;
   void OpenDocument(std::string_view address) override;
 
  private:
@@ -36,10 +44,14 @@ class MainWindow final : public WindowServices {
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnClick(Control control);
   void ApplyPendingTexts();
+  void RunPendingRoutines();
+  void GreyIfStillDisabled(Control control);
 
   HINSTANCE instance_;
   Program* program_ = nullptr;
-  HWND window_ = nullptr;  // written on the window's thread, under mutex_
+  std::unique_ptr<ClientWatch> watch_;
+  std::set<Control> disabled_;  // on the window's thread only
+  HWND window_ = nullptr;       // written on the window's thread, under mutex_
   DWORD windowThread_ = 0;
   UniqueFont font_;
   std::mutex mutex_;
@@ -47,6 +59,8 @@ class MainWindow final : public WindowServices {
   std::map<Control, std::wstring> pendingTexts_;
   // The text of the tooltip being shown, kept while the tooltip reads it.
   std::wstring tipText_;
+  // Routines from other threads, waiting for the window's thread.
+  std::deque<std::function<void()>> pendingRoutines_;
 };
 
 }  // namespace tarnwick

@@ -11,6 +11,7 @@ namespace tarnwick {
 struct ClientCredentials {
   Text clientPort;
   Text clientPassword;
+  bool operator==(const ClientCredentials&) const = default;
 };
 
 class ClientState {

@@ -16,25 +16,28 @@ Text SystemFileReader::ReadFileText(const Text& path) {
   return tarnwick::ReadFileText(path);
 }
 
+std::optional<ClientCredentials> ReadLockfile(Program& program) {
+  const Text lockfilePath = ReplaceText(program.services.GetControlText(Control::编辑框_路径),
+                                        kClientExeName, "lockfile", std::nullopt, true);
+  return ParseLockfile(program.files.ReadFileText(lockfilePath));
+}
+
+void UseCredentials(Program& program, const ClientCredentials& credentials) {
+  program.state.SetCredentials(credentials);
+  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials);
+}
+
 std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
   if (!program.processes.ProcessExists(kClientExeName)) {
     program.services.ShowMessage(kNotRunning, MessageIcon::kNone);
     return std::nullopt;
   }
-  const Text lockfilePath = ReplaceText(program.services.GetControlText(Control::编辑框_路径),
-                                        kClientExeName, "lockfile", std::nullopt, true);
-  const std::optional<ClientCredentials> credentials =
-      ParseLockfile(program.files.ReadFileText(lockfilePath));
+  std::optional<ClientCredentials> credentials = ReadLockfile(program);
   if (!credentials) {
     program.services.ShowMessage(kLockfileError, MessageIcon::kNone);
     return std::nullopt;
   }
-  program.state.SetCredentials(*credentials);
-  if (program.fetchPlayerProfile) {
-    program.services.StartThread([&program, credentials = *credentials] {
-      program.fetchPlayerProfile(program, credentials);
-    });
-  }
+  UseCredentials(program, *credentials);
   return credentials;
 }
 

@@ -9,6 +9,11 @@ namespace tarnwick {
 
 inline constexpr std::string_view kClientExeName = "LeagueClient.exe";
 
+// The port and password of the lockfile beside the executable the path box names; nothing
+// when it cannot be read or is not a valid lockfile.
+std::optional<ClientCredentials> ReadLockfile(Program& program);
+// Stores the pair and starts one profile fetch with a copy of it.
+void UseCredentials(Program& program, const ClientCredentials& credentials);
 // The port and password when the client runs and its lockfile gave them; then they are also
 // the client state's pair, and one profile fetch has been started with a copy of them.
 std::optional<ClientCredentials> LoadClientCredentials(Program& program);

@@ -3,11 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "text/text.h"
 
 namespace tarnwick {
+
+// While it lives, a callback waits for a process to end; destroying it cancels the wait and
+// returns once a callback already running has finished.
+class ExitWatch {
+ public:
+  virtual ~ExitWatch() = default;
+};
 
 class ProcessTable {
  public:
@@ -19,6 +28,10 @@ class ProcessTable {
   virtual Text GetProcessImagePath(std::uint32_t processId) = 0;
   // Always ends in a backslash.
   virtual Text GetSystemDirectoryPath() = 0;
+  // Calls `onExit` once, on another thread, when the process ends; null when the process
+  // cannot be opened to wait on.
+  virtual std::unique_ptr<ExitWatch> WatchExit(std::uint32_t processId,
+                                               std::function<void()> onExit) = 0;
 };
 
 // Without `caseSensitive` only the ASCII letters A to Z fold; double-byte characters stay.

@@ -33,11 +33,18 @@ std::uint32_t WalkProcesses(Visit visit) {
 }  // namespace
 
 bool ToolhelpProcessTable::ProcessExists(std::string_view exeName, bool caseSensitive) {
+  if (found_ && foundName_ == exeName && foundCaseSensitive_ == caseSensitive &&
+      WaitForSingleObject(found_.get(), 0) == WAIT_TIMEOUT) {
+    return true;
+  }
   bool found = false;
-  WalkProcesses([&](std::uint32_t, const Text& name) {
+  const std::uint32_t processId = WalkProcesses([&](std::uint32_t, const Text& name) {
     found = ExeNameMatches(name, exeName, caseSensitive);
     return found;
   });
+  found_.reset(processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr);
+  foundName_ = exeName;
+  foundCaseSensitive_ = caseSensitive;
   return found;
 }
 
@@ -73,6 +80,45 @@ Text ToolhelpProcessTable::GetProcessImagePath(std::uint32_t processId) {
   Text path = ModuleSnapshotImagePath(processId);
   if (path.empty()) path = QueriedImagePath(processId);
   return NormalizeImagePath(path, ReadEnvironmentVariable("SystemRoot"));
+}
+
+namespace {
+
+class ProcessExitWatch final : public ExitWatch {
+ public:
+  ProcessExitWatch(UniqueHandle process, std::function<void()> onExit)
+      : process_(std::move(process)), onExit_(std::move(onExit)) {}
+  ~ProcessExitWatch() override {
+    // INVALID_HANDLE_VALUE: wait for a callback that has already begun.
+    if (wait_) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
+  }
+  ProcessExitWatch(const ProcessExitWatch&) = delete;
+  ProcessExitWatch& operator=(const ProcessExitWatch&) = delete;
+
+  bool Start() {
+    return RegisterWaitForSingleObject(&wait_, process_.get(), OnSignalled, this, INFINITE,
+                                       WT_EXECUTEONLYONCE) != FALSE;
+  }
+
+ private:
+  static void CALLBACK OnSignalled(void* self, BOOLEAN) {
+    static_cast<ProcessExitWatch*>(self)->onExit_();
+  }
+
+  UniqueHandle process_;
+  std::function<void()> onExit_;
+  HANDLE wait_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ExitWatch> ToolhelpProcessTable::WatchExit(std::uint32_t processId,
+                                                           std::function<void()> onExit) {
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+  if (!process) return nullptr;
+  auto watch = std::make_unique<ProcessExitWatch>(std::move(process), std::move(onExit));
+  if (!watch->Start()) return nullptr;
+  return watch;
 }
 
 Text ToolhelpProcessTable::GetSystemDirectoryPath() {

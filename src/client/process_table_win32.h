@@ -1,6 +1,7 @@
 // The process table on Toolhelp snapshots.
 #pragma once
 
+#include "base/unique_handle_win32.h"
 #include "client/process_table.h"
 
 namespace tarnwick {
@@ -11,6 +12,15 @@ class ToolhelpProcessTable final : public ProcessTable {
   std::uint32_t FindProcessId(std::string_view exeName, bool caseSensitive = false) override;
   Text GetProcessImagePath(std::uint32_t processId) override;
   Text GetSystemDirectoryPath() override;
+  std::unique_ptr<ExitWatch> WatchExit(std::uint32_t processId,
+                                       std::function<void()> onExit) override;
+
+ private:
+  // The process the last snapshot found, held open: while it runs, the name it was found by
+  // exists without another snapshot.
+  UniqueHandle found_;
+  Text foundName_;
+  bool foundCaseSensitive_ = false;
 };
 
 // The two ways GetProcessImagePath reads a path, before the kernel forms are rewritten;

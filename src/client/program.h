@@ -1,6 +1,6 @@
 // What every handler of the main window works with: the window's services, the system's
-// process table, files, the browse dialog and the client's state. One Program lives for
-// the whole run, so a profile thread may keep a reference to it.
+// process table, files, the browse dialog, the client's state and the request worker. One
+// Program lives for the whole run, so a request on the worker may keep a reference to it.
 #pragma once
 
 #include "client/client_state.h"
@@ -9,7 +9,7 @@
 #include "client/window_services.h"
 #include "json/script_engine.h"
 #include "text/text.h"
-#include "web/web_request.h"
+#include "web/request_worker.h"
 
 namespace tarnwick {
 
@@ -27,7 +27,7 @@ class SystemFileReader final : public FileReader {
 };
 
 struct Program;
-// Runs on a profile thread with its own copy of the credentials.
+// Hands the fetch, with its own copy of the credentials, to the request worker.
 using ProfileFetch = void (*)(Program& program, ClientCredentials credentials);
 
 struct Program {
@@ -36,11 +36,11 @@ struct Program {
   FileReader& files;
   FolderBrowser& browser;
   ClientState& state;
+  // Where the requests to the client run, away from the window's thread.
+  RequestQueue& requests;
   // Set by the application; kept as a pointer so the client does not depend on the actions.
   ProfileFetch fetchPlayerProfile = nullptr;
-  // The platform's request object and script engine when left empty; tests set fakes.
-  RequestObjectFactory createRequestObject{};
-  ScriptPlatform* scripts = nullptr;
+  ScriptPlatform* scripts = &SystemScriptPlatform();
 };
 
 }  // namespace tarnwick

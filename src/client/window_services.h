@@ -45,11 +45,16 @@ class WindowServices {
   virtual Text GetControlText(Control control) = 0;
   // Safe from any thread; does nothing once the window is gone.
   virtual void SetControlText(Control control, std::string_view newText) = 0;
+  // Gives the control the text it showed when the window opened; safe from any thread.
+  virtual void ShowStartText(Control control) = 0;
+  virtual void EnableControl(Control control, bool enabled) = 0;
+  virtual bool IsControlEnabled(Control control) = 0;
   virtual void ShowMainWindow() = 0;
   // Modal box, caption "信息：", one OK button, no owner; returns when it is closed.
   virtual void ShowMessage(std::string_view message, MessageIcon icon) = 0;
-  // Runs `routine` on a new thread that nobody waits for.
-  virtual void StartThread(std::function<void()> routine) = 0;
+  // Runs `routine` on the window's thread after what is already waiting there; safe from any
+  // thread. Once the window is gone the routine is dropped unrun.
+  virtual void RunOnWindowThread(std::function<void()> routine) = 0;
   // Opens `address` with the shell's "open" verb.
   virtual void OpenDocument(std::string_view address) = 0;
 };

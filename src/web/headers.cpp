@@ -5,8 +5,6 @@
 namespace tarnwick {
 namespace {
 
-constexpr int kMethodPost = 1;
-
 bool IsLowerAscii(char c) {
   return c >= 'a' && c <= 'z';
 }
@@ -26,7 +24,7 @@ Text CapitalizeNamePieces(std::string_view name) {
 
 }  // namespace
 
-Text CompleteRequestHeaders(std::string_view headers, std::string_view url, int method) {
+Text CompleteRequestHeaders(std::string_view headers, std::string_view url, HttpMethod method) {
   Text block(headers);
   auto appendIfMissing = [&block](std::string_view search, std::string_view line) {
     if (FindText(block, search, 1, true) == -1) block.append(line);
@@ -39,7 +37,7 @@ Text CompleteRequestHeaders(std::string_view headers, std::string_view url, int 
   appendIfMissing("Accept-Language:", "\r\nAccept-Language: zh-cn");
   appendIfMissing("User-Agent:",
                   "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
-  if (method == kMethodPost) {
+  if (method == HttpMethod::kPost) {
     appendIfMissing("Content-Type:", "\r\nContent-Type: application/x-www-form-urlencoded");
   }
   return block;

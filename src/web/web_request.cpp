@@ -41,71 +41,76 @@ int TimeoutMilliseconds(int timeoutSeconds) {
   return milliseconds >= kLargest ? kLargest : static_cast<int>(milliseconds);
 }
 
-Bytes SendWebRequest(WebRequest& request) {
-  return SendWebRequest(request, CreateRequestObject);
+std::string_view HttpMethodName(HttpMethod method) {
+  const auto index = static_cast<std::size_t>(method);
+  return index < kMethodNames.size() ? kMethodNames[index] : kMethodNames[0];
 }
 
-Bytes SendWebRequest(WebRequest&& request) {
-  return SendWebRequest(request);
-}
-
-Bytes SendWebRequest(WebRequest& request, const RequestObjectFactory& createObject) {
+WebResponse SendRequest(const WebRequest& request, RequestObject& object) {
   const bool mergeCookies = request.mergeCookies.value_or(true);
   const bool completeHeaders = request.completeHeaders.value_or(true);
-  // Declared before the object so that the object is released first.
-  const ComScope components = BeginCom();
-  const int method = request.method < 0 || request.method > 7 ? 0 : request.method;
-  const Text methodName = kMethodNames[static_cast<std::size_t>(method)];
-
-  std::shared_ptr<RequestObject> object =
-      request.requestObject ? request.requestObject : createObject();
-  if (!object) return {};
+  const std::string_view methodName = HttpMethodName(request.method);
 
   if (request.timeoutSeconds != kOwnTimeouts) {
     const int t = TimeoutMilliseconds(request.timeoutSeconds);
-    object->SetTimeouts(t, t, t, t);
+    object.SetTimeouts(t, t, t, t);
   }
-  if (!request.proxyAddress.empty()) object->SetProxy(kProxySettingNamed, request.proxyAddress);
-  object->Open(methodName, request.url, false);
-  if (request.noRedirect) object->Option(kOptionFollowRedirects, 0);
-  object->Option(kOptionIgnoreCertificateErrors, kIgnoreAllCertificateErrors);
+  if (!request.proxyAddress.empty()) object.SetProxy(kProxySettingNamed, request.proxyAddress);
+  object.Open(Text(methodName), request.url, false);
+  if (request.noRedirect) object.Option(kOptionFollowRedirects, 0);
+  object.Option(kOptionIgnoreCertificateErrors, kIgnoreAllCertificateErrors);
 
-  if (completeHeaders)
-    request.headers = CompleteRequestHeaders(request.headers, request.url, method);
-  request.headers = NormalizeHeaderBlock(request.headers);
+  WebResponse response;
+  response.sentHeaders = NormalizeHeaderBlock(
+      completeHeaders ? CompleteRequestHeaders(request.headers, request.url, request.method)
+                      : request.headers);
+  const Text& headers = response.sentHeaders;
 
   if (!request.proxyAddress.empty() && !request.proxyUser.empty() &&
       request.proxyMode.value_or(1) == 1) {
     const Text credential = ConcatText(request.proxyUser, ":", request.proxyPassword);
-    object->SetRequestHeader("Proxy-Authorization",
-                             ConcatText("Basic ", EncodeBase64(TextToBytes(credential))));
+    object.SetRequestHeader("Proxy-Authorization",
+                            ConcatText("Basic ", EncodeBase64(TextToBytes(credential))));
   }
-  if (request.cookiesToSend) object->SetRequestHeader("Cookie", *request.cookiesToSend);
-  if (FindText(request.headers, "\r\n") == -1) {
-    object->SetRequestHeader(HeaderLineName(request.headers), HeaderLineValue(request.headers));
+  if (request.cookiesToSend) object.SetRequestHeader("Cookie", *request.cookiesToSend);
+  if (FindText(headers, "\r\n") == -1) {
+    object.SetRequestHeader(HeaderLineName(headers), HeaderLineValue(headers));
   } else {
-    for (const Text& line : SplitText(request.headers, "\r\n")) {
-      if (!line.empty()) object->SetRequestHeader(HeaderLineName(line), HeaderLineValue(line));
+    for (const Text& line : SplitText(headers, "\r\n")) {
+      if (!line.empty()) object.SetRequestHeader(HeaderLineName(line), HeaderLineValue(line));
     }
   }
 
   if (!request.postBytes.empty()) {
-    object->Send(request.postBytes);
+    object.Send(request.postBytes);
   } else {
-    object->Send(request.postText);
+    object.Send(request.postText);
   }
-  Bytes body = object->ResponseBody();
-  const Text responseHeaders = object->GetAllResponseHeaders();
-  const int status = object->Status();
+  response.body = object.ResponseBody();
+  response.headers = object.GetAllResponseHeaders();
+  response.status = object.Status();
+  response.cookies = CollectSetCookies(response.headers);
+  if (mergeCookies && request.cookiesToSend) {
+    Text sent = *request.cookiesToSend;
+    response.cookies = MergeCookies(sent, response.cookies);
+  }
+  return response;
+}
 
-  Text cookies = CollectSetCookies(responseHeaders);
-  if (mergeCookies && request.cookiesToSend)
-    cookies = MergeCookies(*request.cookiesToSend, cookies);
-
-  if (request.returnedHeaders) *request.returnedHeaders = responseHeaders;
-  if (request.statusCode) *request.statusCode = status;
-  if (request.returnedCookies) *request.returnedCookies = cookies;
-  return body;
+Bytes SendWebRequest(WebRequest& request, const RequestObjectFactory& createObject) {
+  // Declared before the object so that the object is released first.
+  const ComScope components = BeginCom();
+  const std::shared_ptr<RequestObject> object =
+      request.requestObject ? request.requestObject : createObject();
+  if (!object) return {};
+  WebResponse response = SendRequest(request, *object);
+  request.headers = std::move(response.sentHeaders);
+  if (request.mergeCookies.value_or(true) && request.cookiesToSend)
+    request.cookiesToSend = response.cookies;
+  if (request.returnedHeaders) *request.returnedHeaders = std::move(response.headers);
+  if (request.statusCode) *request.statusCode = response.status;
+  if (request.returnedCookies) *request.returnedCookies = std::move(response.cookies);
+  return std::move(response.body);
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "text/text.h"
+#include "web/http_method.h"
 #include "web/request_object.h"
 
 namespace tarnwick {
@@ -15,7 +16,7 @@ namespace tarnwick {
 // initialiser so that designated initialisers may leave any of them out without a warning.
 struct WebRequest {
   Text url{};
-  int method = 0;  // GET, POST, HEAD, PUT, OPTIONS, DELETE, TRACE, CONNECT; others GET
+  HttpMethod method = HttpMethod::kGet;
   Text postText{};
   std::optional<Text> cookiesToSend{};  // sent whenever given, even empty
   Text* returnedCookies = nullptr;
@@ -34,12 +35,27 @@ struct WebRequest {
   std::optional<bool> completeHeaders{};           // left out: true
 };
 
+// What came back, and what was sent where the caller may want it.
+struct WebResponse {
+  int status = 0;  // 0 when there is no response
+  Text headers;    // the response's header lines
+  // Collected from the Set-Cookie lines; merged with the cookies sent when merging took place.
+  Text cookies;
+  Bytes body;        // empty when there is none or the request failed
+  Text sentHeaders;  // the completed and normalised block that was sent
+};
+
+// Sends one request on `object`. The output pointers of `request` and its own
+// `requestObject` are not used; the component system is the caller's.
+WebResponse SendRequest(const WebRequest& request, RequestObject& object);
+
 using RequestObjectFactory = std::function<std::shared_ptr<RequestObject>()>;
 
-// The response body; empty when there is none or the request failed.
-Bytes SendWebRequest(WebRequest& request);
-Bytes SendWebRequest(WebRequest&& request);
-Bytes SendWebRequest(WebRequest& request, const RequestObjectFactory& createObject);
+// The eighteen-parameter form: sends on `request.requestObject`, or else on a new object,
+// writes the sent headers and merged cookies back into `request` and the outputs through
+// its pointers, and returns the body. Nothing is written when no object can be had.
+Bytes SendWebRequest(WebRequest& request,
+                     const RequestObjectFactory& createObject = CreateRequestObject);
 
 // Milliseconds for `timeoutSeconds`, which is not -1.
 int TimeoutMilliseconds(int timeoutSeconds);

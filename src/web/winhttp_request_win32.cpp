@@ -77,22 +77,34 @@ class WinHttpRequestObject final : public RequestObject {
   bool Open(const Text& method, const Text& url, bool async) override {
     ClearResponse();
     request_.reset();
-    connect_.reset();
     sent_ = false;
     const std::optional<WebAddress> address = ParseWebAddress(url);
-    if (async || !address || method.empty() || HasLineBreak(method)) return false;
-    // The proxy is a property of the session: a proxy option on the request handle is not
-    // honoured everywhere (Wine ignores it), so a named proxy gets a session of its own.
-    proxySession_.reset();
-    if (!proxy_.empty()) {
-      proxySession_.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_.c_str(),
-                                      WINHTTP_NO_PROXY_BYPASS, 0));
-      if (!proxySession_) return false;
+    if (async || !address || method.empty() || HasLineBreak(method)) {
+      connect_.reset();
+      return false;
     }
-    HINTERNET session = proxySession_ ? proxySession_.get() : session_.get();
-    connect_.reset(WinHttpConnect(session, WideFromText(address->host).c_str(),
-                                  static_cast<INTERNET_PORT>(address->port), 0));
-    if (!connect_) return false;
+    // A later request to the same server without a proxy keeps the session and its
+    // connection handle, so the connection stays alive between requests.
+    const std::wstring host = WideFromText(address->host);
+    const bool sameServer = connect_ && proxy_.empty() && !proxySession_ &&
+                            host == connectedHost_ && address->port == connectedPort_;
+    if (!sameServer) {
+      connect_.reset();
+      // The proxy is a property of the session: a proxy option on the request handle is not
+      // honoured everywhere (Wine ignores it), so a named proxy gets a session of its own.
+      proxySession_.reset();
+      if (!proxy_.empty()) {
+        proxySession_.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_.c_str(),
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
+        if (!proxySession_) return false;
+      }
+      HINTERNET session = proxySession_ ? proxySession_.get() : session_.get();
+      connect_.reset(
+          WinHttpConnect(session, host.c_str(), static_cast<INTERNET_PORT>(address->port), 0));
+      if (!connect_) return false;
+      connectedHost_ = host;
+      connectedPort_ = address->port;
+    }
     // The user part of the address is dropped here: it is never sent on its own.
     request_.reset(WinHttpOpenRequest(connect_.get(), WideFromText(method).c_str(),
                                       WideFromText(address->pathAndQuery).c_str(), nullptr,
@@ -249,6 +261,8 @@ class WinHttpRequestObject final : public RequestObject {
   UniqueWinHttp session_;
   UniqueWinHttp proxySession_;
   UniqueWinHttp connect_;
+  std::wstring connectedHost_;
+  int connectedPort_ = 0;
   UniqueWinHttp request_;
   bool secure_ = false;
   bool decompresses_ = false;

@@ -49,7 +49,7 @@ TEST(ClientApi, LobbyAddressAlwaysNames127001) {
     EXPECT_EQ(address->pathAndQuery, kLobbyPath);
     EXPECT_EQ(address->userName, "riot");
     EXPECT_EQ(address->password, password);
-    const Text completed = CompleteRequestHeaders("", url, 1);
+    const Text completed = CompleteRequestHeaders("", url, HttpMethod::kPost);
     EXPECT_NE(FindText(completed, "\r\nReferer: https://127.0.0.1:18443/lol-lobby/v2/lobby\r\n"),
               -1)
         << completed;
@@ -112,7 +112,7 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
     client.services.texts[Control::编辑框_几] = "5";
     client.services.texts[Control::编辑框_名称] = "5v5训练营";
     client.Reply(c.reply);
-    CreatePracticeLobby(client.program);
+    client.Click(CreatePracticeLobby);
     EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label) << c.reply;
     ASSERT_EQ(client.requests.size(), 1u);
     const TextArray& calls = client.Calls();
@@ -122,7 +122,7 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
         calls.end());
     EXPECT_EQ(calls.back(), ConcatText("Send bytes [",
                                        BytesToText(BuildPracticeLobbyBody("5", "5v5训练营")), "]"));
-    EXPECT_EQ(client.services.threads.size(), 1u) << "one profile fetch per loading";
+    EXPECT_EQ(FakeProgram::fetched.size(), 1u) << "one profile fetch per loading";
   }
 }
 
@@ -130,11 +130,32 @@ TEST(CreatePracticeLobby, WithoutClientSendsNothingAndKeepsTheLabel) {
   FakeClient client;
   client.processes.processes.clear();
   client.services.texts[Control::标签_当前ID] = "无";
-  CreatePracticeLobby(client.program);
+  client.Click(CreatePracticeLobby);
   EXPECT_TRUE(client.requests.empty());
   EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
   EXPECT_EQ(client.services.messages,
             (std::vector<ShownMessage>{{"游戏未运行", MessageIcon::kNone}}));
+}
+
+TEST(CreatePracticeLobby, OneLobbyPerClickWhileTheRequestIsOut) {
+  FakeClient client;
+  client.queue.hold = true;
+  client.Reply("{\"canStartActivity\":true}");
+  client.services.texts[Control::标签_当前ID] = "无";
+  client.Click(CreatePracticeLobby);
+  EXPECT_FALSE(client.services.IsControlEnabled(Control::按钮_5V5));
+  client.Click(CreatePracticeLobby);
+  EXPECT_EQ(client.queue.held.size(), 1u) << "a second click while the first is out";
+  EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+  EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
+
+  client.queue.RunHeld();
+  client.services.RunWindowRoutines();
+  EXPECT_EQ(client.services.texts[Control::标签_当前ID], "true");
+  EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_5V5));
+  client.Click(CreatePracticeLobby);
+  EXPECT_EQ(client.queue.held.size(), 1u) << "the button works again";
+  EXPECT_EQ(client.queue.sessions.back(), "50123:pass@word");
 }
 
 TEST(ReadPlayerProfile, Table) {
@@ -190,6 +211,34 @@ TEST(FetchPlayerProfile, ConvertsTheReplyAndWritesTheLabels) {
             calls.end());
 }
 
+TEST(FetchPlayerProfile, AReplyWithoutAPlayerPutsTheStartTextsBack) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* reply;
+  } const cases[] = {
+      {"wrong password", 401,
+       "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":401,\"message\":\"Invalid\"}"},
+      {"not signed in", 404,
+       "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404,\"implementationDetails\":{},"
+       "\"message\":\"You are not logged in.\"}"},
+      {"error object with success status", 200, "{\"errorCode\":\"RPC_ERROR\"}"},
+      {"empty reply", 200, ""},
+      {"no reply at all", 0, ""},
+  };
+  for (const Case& c : cases) {
+    FakeClient client;
+    for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
+      client.services.texts[label] = "shown";
+    client.status = c.status;
+    client.Reply(c.reply);
+    FetchPlayerProfile(client.program, kCredentials);
+    EXPECT_EQ(client.services.texts[Control::标签_名], "未知") << c.name;
+    EXPECT_EQ(client.services.texts[Control::标签_等级], "0000") << c.name;
+    EXPECT_EQ(client.services.texts[Control::标签_经验], "00/00") << c.name;
+  }
+}
+
 TEST(QueueLobby, BodyAndReferenceAddress) {
   EXPECT_EQ(BuildQueueLobbyBody("430"), "{\"queueId\":430}");
   EXPECT_EQ(BuildQueueLobbyBody(" 4a "), "{\"queueId\": 4a }");
@@ -198,7 +247,7 @@ TEST(QueueLobby, BodyAndReferenceAddress) {
   ASSERT_EQ(client.services.openedDocuments.size(), 1u);
   EXPECT_EQ(client.services.openedDocuments[0],
             "http://static.developer.riotgames.com/docs/lol/queues.json");
-  EXPECT_TRUE(client.services.threads.empty());
+  EXPECT_TRUE(FakeProgram::fetched.empty());
   EXPECT_TRUE(client.requests.empty());
 }
 
@@ -206,7 +255,7 @@ TEST(CreateLobbyByQueue, SendsTheTypedIdAndShowsFalseWithoutAnAnswer) {
   FakeClient client;
   client.services.texts[Control::编辑框_queueId] = "430";
   client.Reply("not json");
-  CreateLobbyByQueue(client.program);
+  client.Click(CreateLobbyByQueue);
   ASSERT_EQ(client.requests.size(), 1u);
   EXPECT_EQ(client.Calls().back(), "Send text [{\"queueId\":430}]");
   EXPECT_EQ(client.services.texts[Control::标签_当前ID], "false");

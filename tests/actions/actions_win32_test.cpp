@@ -39,7 +39,7 @@ TEST(CreateLobbyByQueue, ShowsTheMemberAsTheReplyWritesIt) {
     FakeClient client;
     client.services.texts[Control::编辑框_queueId] = "430";
     client.Reply(c.reply);
-    CreateLobbyByQueue(client.program);
+    client.Click(CreateLobbyByQueue);
     EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label) << c.reply;
     ASSERT_EQ(client.requests.size(), 1u);
     EXPECT_EQ(client.Calls().back(), "Send text [{\"queueId\":430}]");

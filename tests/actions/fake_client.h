@@ -15,21 +15,27 @@ inline constexpr char kLockfilePath[] = "C:\\Game\\LeagueClient\\lockfile";
 struct FakeClient : FakeProgram {
   std::vector<std::shared_ptr<RecordingRequestObject>> requests;
   Bytes reply;
+  int status = 200;
 
   FakeClient() {
     processes.processes = {{7, "LeagueClient.exe", kClientPath}};
     files.files[kLockfilePath] = "LeagueClient:7:50123:pass@word:https";
     services.texts[Control::编辑框_路径] = kClientPath;
-    program.createRequestObject = [this] {
+    queue.createObject = [this] {
       auto object = std::make_shared<RecordingRequestObject>();
       object->responseBody = reply;
-      object->status = 200;
+      object->status = status;
       requests.push_back(object);
       return object;
     };
   }
 
   void Reply(std::string_view body) { reply = TextToBytes(body); }
+  // Runs a click's handler and then what it left for the window's thread.
+  void Click(void (*handler)(Program&)) {
+    handler(program);
+    services.RunWindowRoutines();
+  }
   // The calls of the one request made so far.
   const TextArray& Calls() const { return requests.at(0)->calls; }
 };

@@ -111,7 +111,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
     EXPECT_EQ(fake.services.messages, c.messages);
     EXPECT_EQ(fake.state.Credentials().clientPort, c.credentials.clientPort);
     EXPECT_EQ(fake.state.Credentials().clientPassword, c.credentials.clientPassword);
-    EXPECT_EQ(fake.services.threads.size(), c.loaded ? 1u : 0u);
+    EXPECT_EQ(FakeProgram::fetched.size(), c.loaded ? 1u : 0u);
     if (c.exeName.empty()) {
       EXPECT_TRUE(fake.files.reads.empty());
     }
@@ -155,7 +155,7 @@ TEST(LoadClientCredentials, PortMustBeADecimalFrom1To65535) {
     EXPECT_EQ(after.clientPort, c.loaded ? c.port : kOld.clientPort);
     const std::vector<ShownMessage> refused = {{kLockfileError, MessageIcon::kNone}};
     EXPECT_EQ(fake.services.messages, c.loaded ? std::vector<ShownMessage>{} : refused);
-    EXPECT_EQ(fake.services.threads.size(), c.loaded ? 1u : 0u);
+    EXPECT_EQ(FakeProgram::fetched.size(), c.loaded ? 1u : 0u);
   }
 }
 
@@ -169,10 +169,8 @@ TEST(LoadClientCredentials, EachSuccessStartsAFetchWithItsOwnCopyOfThePair) {
   ASSERT_TRUE(LoadClientCredentials(fake.program));
   fake.files.files[kLockfilePath] = "a:b";
   ASSERT_FALSE(LoadClientCredentials(fake.program));
-  // The state is released (the window closed) before the earlier threads run.
+  // Releasing the state (the window closed) leaves the fetches their own copies.
   ReleaseClientState(fake.state);
-
-  fake.RunThreads();
 
   ASSERT_EQ(FakeProgram::fetched.size(), 2u);
   EXPECT_EQ(FakeProgram::fetched[0].clientPort, "1000");
@@ -225,7 +223,7 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
 
     EXPECT_EQ(fake.services.texts[Control::编辑框_路径], c.pathBoxAfter);
     EXPECT_EQ(fake.services.messages, c.messages);
-    EXPECT_EQ(fake.services.threads.size(), c.fetches);
+    EXPECT_EQ(FakeProgram::fetched.size(), c.fetches);
     if (c.processes.empty()) {
       EXPECT_TRUE(fake.files.reads.empty());
     }
@@ -277,7 +275,7 @@ TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
     EXPECT_EQ(request.ownerWindow, nullptr);
     EXPECT_EQ(fake.services.texts[Control::编辑框_路径], c.pathBoxAfter);
     EXPECT_EQ(fake.services.messages, c.messages);
-    EXPECT_TRUE(fake.services.threads.empty());
+    EXPECT_TRUE(FakeProgram::fetched.empty());
   }
 }
 

@@ -1,5 +1,5 @@
-// A WindowServices that records what the logic asks of the window. Threads are not started:
-// their routines wait in `threads` until a test runs them.
+// A WindowServices that records what the logic asks of the window. Routines for the window's
+// thread wait, as they do behind the handler that posts them, until RunWindowRoutines.
 #pragma once
 
 #include <map>
@@ -20,7 +20,8 @@ class FakeWindowServices : public WindowServices {
  public:
   std::map<Control, Text> texts;
   std::vector<ShownMessage> messages;
-  std::vector<std::function<void()>> threads;
+  std::map<Control, bool> disabled;
+  std::vector<std::function<void()>> windowRoutines;
   std::vector<Text> openedDocuments;
   int showMainWindowCalls = 0;
 
@@ -28,12 +29,28 @@ class FakeWindowServices : public WindowServices {
   void SetControlText(Control control, std::string_view newText) override {
     texts[control] = Text(newText);
   }
+  // The window's table holds every start text; these are the ones the logic puts back.
+  void ShowStartText(Control control) override {
+    static const std::map<Control, Text> kStartTexts = {
+        {Control::标签_名, "未知"}, {Control::标签_等级, "0000"}, {Control::标签_经验, "00/00"}};
+    const auto found = kStartTexts.find(control);
+    texts[control] = found == kStartTexts.end() ? Text("(start text)") : found->second;
+  }
+  void EnableControl(Control control, bool enabled) override { disabled[control] = !enabled; }
+  bool IsControlEnabled(Control control) override { return !disabled[control]; }
   void ShowMainWindow() override { ++showMainWindowCalls; }
   void ShowMessage(std::string_view message, MessageIcon icon) override {
     messages.push_back({Text(message), icon});
   }
-  void StartThread(std::function<void()> routine) override {
-    threads.push_back(std::move(routine));
+  void RunOnWindowThread(std::function<void()> routine) override {
+    windowRoutines.push_back(std::move(routine));
+  }
+  void RunWindowRoutines() {
+    while (!windowRoutines.empty()) {
+      const std::function<void()> routine = std::move(windowRoutines.front());
+      windowRoutines.erase(windowRoutines.begin());
+      routine();
+    }
   }
   void OpenDocument(std::string_view address) override { openedDocuments.emplace_back(address); }
 };

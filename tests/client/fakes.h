@@ -1,6 +1,7 @@
 // Fakes of the client's seams: a process list, a file system and the browse dialog.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,68 @@ class FakeProcessTable : public ProcessTable {
     return {};
   }
   Text GetSystemDirectoryPath() override { return "C:\\windows\\system32\\"; }
+
+  // Processes that can be waited on; their watches' callbacks wait in `exitCallbacks`.
+  bool waitable = true;
+  std::map<std::uint32_t, std::function<void()>> exitCallbacks;
+  struct Watch : ExitWatch {
+    FakeProcessTable* table;
+    std::uint32_t processId;
+    Watch(FakeProcessTable* t, std::uint32_t id) : table(t), processId(id) {}
+    ~Watch() override { table->exitCallbacks.erase(processId); }
+  };
+  std::unique_ptr<ExitWatch> WatchExit(std::uint32_t processId,
+                                       std::function<void()> onExit) override {
+    if (!waitable) return nullptr;
+    exitCallbacks[processId] = std::move(onExit);
+    return std::make_unique<Watch>(this, processId);
+  }
+  // The process ends as a real one does: it leaves the table, then its watch fires.
+  void End(std::uint32_t processId) {
+    std::erase_if(processes, [&](const FakeProcess& p) { return p.processId == processId; });
+    const auto found = exitCallbacks.find(processId);
+    if (found == exitCallbacks.end()) return;
+    const std::function<void()> onExit = std::move(found->second);
+    exitCallbacks.erase(found);
+    onExit();
+  }
+};
+
+// Runs each request at once on the calling thread with a new object from `createObject`, or
+// holds the requests until RunHeld while `hold` is set.
+class FakeRequests : public RequestQueue {
+ public:
+  RequestObjectFactory createObject = [] { return std::shared_ptr<RequestObject>(); };
+  bool hold = false;
+  std::deque<Task> held;
+  std::vector<Text> sessions;
+
+  void Post(Text session, Task task) override { Queue(std::move(session), std::move(task), false); }
+  void PostAhead(Text session, Task task) override {
+    Queue(std::move(session), std::move(task), true);
+  }
+  void RunHeld() {
+    while (!held.empty()) {
+      Task task = std::move(held.front());
+      held.pop_front();
+      Run(task);
+    }
+  }
+
+ private:
+  void Queue(Text session, Task task, bool ahead) {
+    sessions.push_back(std::move(session));
+    if (!hold) return Run(task);
+    if (ahead) {
+      held.push_front(std::move(task));
+    } else {
+      held.push_back(std::move(task));
+    }
+  }
+  void Run(const Task& task) {
+    const std::shared_ptr<RequestObject> object = createObject();
+    task(object.get());
+  }
 };
 
 class FakeFileReader : public FileReader {
@@ -65,17 +128,17 @@ struct FakeProgram {
   FakeFileReader files;
   FakeFolderBrowser browser;
   ClientState state;
+  FakeRequests queue;
   static inline std::vector<ClientCredentials> fetched;
-  Program program{
-      services, processes,
-      files,    browser,
-      state,    [](Program&, ClientCredentials credentials) { fetched.push_back(credentials); }};
+  Program program{services,
+                  processes,
+                  files,
+                  browser,
+                  state,
+                  queue,
+                  [](Program&, ClientCredentials credentials) { fetched.push_back(credentials); }};
 
   FakeProgram() { fetched.clear(); }
-  void RunThreads() {
-    for (auto& routine : services.threads) routine();
-    services.threads.clear();
-  }
 };
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 
 #include <tlhelp32.h>
 
+#include <memory>
 #include <vector>
 
 #include "client/stand_in_win32.h"
@@ -86,6 +87,24 @@ TEST_F(ProcessTableTest, TwoClientsGiveTheFirstInSnapshotOrder) {
   const std::vector<DWORD> listed = SnapshotIdsNamed(L"LeagueClient.exe");
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(table.FindProcessId("LeagueClient.exe"), listed[0]);
+}
+
+TEST_F(ProcessTableTest, ExitIsSeenByTheWatchAndByProcessExists) {
+  RunningProcess client = RunningProcess::StartStandIn(TestFolder(L"watched"), L"LeagueClient.exe");
+  ASSERT_NE(client.processId(), 0u);
+  // Found once by a snapshot, then answered from the process it holds open.
+  EXPECT_TRUE(table.ProcessExists("LeagueClient.exe"));
+  EXPECT_TRUE(table.ProcessExists("LeagueClient.exe"));
+  UniqueHandle exited(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE event = exited.get();
+  std::unique_ptr<ExitWatch> watch =
+      table.WatchExit(client.processId(), [event] { SetEvent(event); });
+  ASSERT_NE(watch, nullptr);
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  client.Stop();
+  EXPECT_EQ(WaitForSingleObject(event, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_FALSE(table.ProcessExists("LeagueClient.exe"));
 }
 
 TEST_F(ProcessTableTest, SystemProcessGivesTheSystemDirectory) {

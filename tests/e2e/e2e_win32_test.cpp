@@ -231,8 +231,6 @@ TEST_F(EndToEnd, StartShowsTheClientPathAndThePlayer) {
   const Case cases[] = {
       {"", kGameNameAndTag, L"187", L"1254/2976"},
       {"display-name=Zed Main 99", L"Zed Main 99", L"187", L"1254/2976"},
-      // The client's error object holds none of the markers.
-      {"signed-in=0", L"", L"", L"/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -254,6 +252,18 @@ TEST_F(EndToEnd, StartShowsTheClientPathAndThePlayer) {
   EXPECT_EQ(profiles.back().CountHeader("Authorization: Basic " +
                                         EncodeBase64("riot:" + sim_.LockfileMember(4))),
             1);
+}
+
+TEST_F(EndToEnd, SignedOutPlayerPutsTheStartTextsBack) {
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  ASSERT_TRUE(sim_.Control("signed-in=0"));
+  app_.Click(kInit);
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == L"未知"; }, 15000))
+      << Utf8FromWide(app_.Text(kName));
+  EXPECT_EQ(app_.Text(kLevel), L"0000");
+  EXPECT_EQ(app_.Text(kExperience), L"00/00");
+  EXPECT_TRUE(app_.NoMessageWithin(300));
+  EXPECT_EQ(app_.Close(), 0u);
 }
 
 TEST_F(EndToEnd, PracticeLobbySendsTheStartTextsAsUtf8) {
@@ -490,20 +500,34 @@ TEST_F(EndToEnd, CompressingClientIsUnderstood) {
   }
 }
 
-TEST_F(EndToEnd, RestartedClientIsFoundAgainAndGoneClientIsTold) {
+TEST_F(EndToEnd, RestartIsFollowedAndAnExitPutsTheStartTextsBack) {
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   const std::string oldPassword = sim_.LockfileMember(4);
+  sim_.ClearLog();
   ASSERT_TRUE(sim_.Control("restart"));
   const std::string newPassword = sim_.LockfileMember(4);
   ASSERT_NE(newPassword, oldPassword);
+  // No click: the new client's profile is fetched with its new password.
+  const std::string newAuthorization =
+      "Authorization: Basic " + EncodeBase64("riot:" + newPassword);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const auto profiles = sim_.Requests(kProfilePath);
+        return !profiles.empty() && profiles.back().CountHeader(newAuthorization) == 1;
+      },
+      15000));
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == kGameNameAndTag; }, 15000));
   sim_.ClearLog();
   EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
   const auto lobbies = sim_.Requests(kLobbyPath);
   ASSERT_EQ(lobbies.size(), 1u);
-  EXPECT_EQ(lobbies[0].CountHeader("Authorization: Basic " + EncodeBase64("riot:" + newPassword)),
-            1);
+  EXPECT_EQ(lobbies[0].CountHeader(newAuthorization), 1);
 
   ASSERT_TRUE(sim_.Control("gone"));
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == L"未知"; }, 15000));
+  EXPECT_EQ(app_.Text(kLevel), L"0000");
+  EXPECT_EQ(app_.Text(kExperience), L"00/00");
+  EXPECT_TRUE(app_.NoMessageWithin(300));
   app_.SetText(kStatus, L"无");
   for (const int button : {kPracticeButton, kQueueButton, kInit}) {
     SCOPED_TRACE(button);
@@ -511,8 +535,56 @@ TEST_F(EndToEnd, RestartedClientIsFoundAgainAndGoneClientIsTold) {
     EXPECT_EQ(app_.AnswerMessage().text, kNotRunning);
     EXPECT_TRUE(app_.NoMessageWithin(500));
     EXPECT_EQ(app_.Text(kStatus), L"无");
-    EXPECT_EQ(app_.Text(kName), kGameNameAndTag);
+    EXPECT_EQ(app_.Text(kName), L"未知");
   }
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+TEST_F(EndToEnd, ClientStartedAfterTheToolIsLoadedWithoutAClick) {
+  ASSERT_TRUE(sim_.Control("gone"));
+  ASSERT_NO_FATAL_FAILURE(app_.Start());
+  EXPECT_EQ(app_.AnswerMessage().text, kNotRunning);
+  ASSERT_TRUE(sim_.Control("restart"));
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == kGameNameAndTag; }, 15000))
+      << Utf8FromWide(app_.Text(kName));
+  EXPECT_EQ(app_.Text(kExperience), L"1254/2976");
+  EXPECT_EQ(lstrcmpiW(app_.Text(kPathBox).c_str(), sim_.ClientPath().c_str()), 0)
+      << Utf8FromWide(app_.Text(kPathBox));
+  EXPECT_TRUE(app_.NoMessageWithin(300));
+  EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// True when the window's thread handles a message within `milliseconds`.
+bool Answers(HWND window, UINT milliseconds) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, milliseconds,
+                             &result) != 0;
+}
+
+TEST_F(EndToEnd, SlowLobbyKeepsTheWindowAnsweringAndMakesOneLobby) {
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  ASSERT_TRUE(sim_.Control("lobby-delay-ms=3000"));
+  sim_.ClearLog();
+  app_.SetText(kStatus, L"-");
+  app_.Click(kPracticeButton);
+  app_.Click(kPracticeButton);
+  ASSERT_TRUE(WaitFor([&] { return !sim_.Requests(kLobbyPath).empty(); }, 10000));
+  EXPECT_TRUE(Answers(app_.window(), 500)) << "the window waits on the request";
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(app_.Control(kPracticeButton)); }, 2000))
+      << "the button is not greyed while its request is out";
+  EXPECT_EQ(app_.Text(kStatus), L"-");
+  app_.Click(kPracticeButton);
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) == L"true"; }, 15000));
+  EXPECT_TRUE(IsWindowEnabled(app_.Control(kPracticeButton)));
+  EXPECT_EQ(sim_.Requests(kLobbyPath).size(), 1u) << "three clicks during one request";
+
+  // Closing while a lobby request is out ends the process without waiting for its reply,
+  // which is held far longer than the tool takes to close.
+  ASSERT_TRUE(sim_.Control("lobby-delay-ms=120000"));
+  sim_.ClearLog();
+  app_.Click(kQueueButton);
+  ASSERT_TRUE(WaitFor([&] { return !sim_.Requests(kLobbyPath).empty(); }, 10000));
   EXPECT_EQ(app_.Close(), 0u);
 }
 

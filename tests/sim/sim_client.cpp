@@ -12,6 +12,7 @@
 //   display-name=TEXT    the record's displayName (UTF-8); empty by default, as most are now
 //   can-start=true|false|null   canStartActivity of every lobby made
 //   delay-ms=N           every API reply waits N milliseconds
+//   lobby-delay-ms=N     lobby replies wait N milliseconds more
 //   drop=1|0             1: every API connection is closed without a reply
 //   member-name=TEXT     the game name of the lobby's local member (UTF-8)
 //   lobby-reply-hex=HEX  every lobby made is answered with these bytes instead (hostile replies)
@@ -74,6 +75,7 @@ struct Settings {
   std::string displayName;
   std::string canStart = "true";
   int delayMs = 0;
+  int lobbyDelayMs = 0;
   bool drop = false;
   // Eight characters, 24 bytes of UTF-8; an odd count of Chinese characters is the case that
   // breaks readers which take the reply for code page 936.
@@ -107,6 +109,8 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.canStart = value == "false" || value == "null" ? std::string(value) : "true";
   } else if (name == "delay-ms") {
     settings.delayMs = std::atoi(std::string(value).c_str());
+  } else if (name == "lobby-delay-ms") {
+    settings.lobbyDelayMs = std::atoi(std::string(value).c_str());
   } else if (name == "drop") {
     settings.drop = value == "1";
   } else if (name == "member-name") {
@@ -395,7 +399,9 @@ class Simulator {
         settings = settings_;
         password = settings_.password.value_or(password_);
       }
-      if (settings.delayMs > 0) usleep(static_cast<useconds_t>(settings.delayMs) * 1000);
+      int delayMs = settings.delayMs;
+      if (request->target.starts_with("/lol-lobby/")) delayMs += settings.lobbyDelayMs;
+      if (delayMs > 0) usleep(static_cast<useconds_t>(delayMs) * 1000);
       if (settings.drop) return;
       const Reply reply = Answer(*request, settings, password);
       const auto connectionHeader = HeaderValue(*request, "Connection");

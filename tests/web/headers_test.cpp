@@ -14,36 +14,37 @@ TEST(CompleteRequestHeaders, AddsWhatIsMissing) {
   struct Case {
     const char* name;
     Text headers;
-    int method;
+    HttpMethod method;
     Text expected;
   } const cases[] = {
-      {"empty GET", "", 0,
+      {"empty GET", "", HttpMethod::kGet,
        ConcatText("\r\nAccept: */*\r\nReferer: ", referer, "\r\nAccept-Language: zh-cn\r\n",
                   kAgent)},
-      {"authorization first", "Authorization: Basic eA==", 0,
+      {"authorization first", "Authorization: Basic eA==", HttpMethod::kGet,
        ConcatText("Authorization: Basic eA==\r\nAccept: */*\r\nReferer: ", referer,
                   "\r\nAccept-Language: zh-cn\r\n", kAgent)},
-      {"POST gains content type", "", 1,
+      {"POST gains content type", "", HttpMethod::kPost,
        ConcatText("\r\nAccept: */*\r\nReferer: ", referer, "\r\nAccept-Language: zh-cn\r\n", kAgent,
                   "\r\nContent-Type: application/x-www-form-urlencoded")},
       {"content type in any case",
        "content-TYPE: a\r\naccept: b\r\nreferer: c\r\n"
        "accept-language: d\r\nuser-agent: e",
-       1, "content-TYPE: a\r\naccept: b\r\nreferer: c\r\naccept-language: d\r\nuser-agent: e"},
+       HttpMethod::kPost,
+       "content-TYPE: a\r\naccept: b\r\nreferer: c\r\naccept-language: d\r\nuser-agent: e"},
       {"content type only for POST",
        "Accept: a\r\nReferer: r\r\nAccept-Language: l\r\n"
        "User-Agent: u",
-       3, "Accept: a\r\nReferer: r\r\nAccept-Language: l\r\nUser-Agent: u"},
+       HttpMethod::kPut, "Accept: a\r\nReferer: r\r\nAccept-Language: l\r\nUser-Agent: u"},
       {"Accept-Encoding is not Accept",
        "Accept-Encoding: gzip, deflate\r\nReferer: r\r\n"
        "Accept-Language: l\r\nUser-Agent: u",
-       0,
+       HttpMethod::kGet,
        "Accept-Encoding: gzip, deflate\r\nReferer: r\r\n"
        "Accept-Language: l\r\nUser-Agent: u\r\nAccept: */*"},
       {"X-Accept counts as Accept",
        "X-Accept: 1\r\nReferer: r\r\nAccept-Language: l\r\n"
        "User-Agent: u",
-       0, "X-Accept: 1\r\nReferer: r\r\nAccept-Language: l\r\nUser-Agent: u"},
+       HttpMethod::kGet, "X-Accept: 1\r\nReferer: r\r\nAccept-Language: l\r\nUser-Agent: u"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompleteRequestHeaders(c.headers, url, c.method), c.expected) << c.name;

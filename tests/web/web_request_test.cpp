@@ -30,10 +30,10 @@ TextArray PlainCalls(const Text& method, const Text& timeouts =
           kAgent,           "Send text []"};
 }
 
-TextArray Calls(WebRequest request) {
-  auto object = std::make_shared<RecordingRequestObject>();
-  SendWebRequest(request, [&] { return object; });
-  return object->calls;
+TextArray Calls(const WebRequest& request) {
+  RecordingRequestObject object;
+  SendRequest(request, object);
+  return object.calls;
 }
 
 TEST(SendWebRequest, StepsInOrder) {
@@ -43,9 +43,9 @@ TEST(SendWebRequest, StepsInOrder) {
     TextArray expected;
   } const cases[] = {
       {"defaults", {.url = kUrl}, PlainCalls("GET")},
-      {"method 8 is GET", {.url = kUrl, .method = 8}, PlainCalls("GET")},
-      {"method -1 is GET", {.url = kUrl, .method = -1}, PlainCalls("GET")},
-      {"method 7", {.url = kUrl, .method = 7}, PlainCalls("CONNECT")},
+      {"method 8 is GET", {.url = kUrl, .method = HttpMethod{8}}, PlainCalls("GET")},
+      {"method -1 is GET", {.url = kUrl, .method = HttpMethod{-1}}, PlainCalls("GET")},
+      {"method 7", {.url = kUrl, .method = HttpMethod::kConnect}, PlainCalls("CONNECT")},
       {"timeout 3 s",
        {.url = kUrl, .timeoutSeconds = 3},
        PlainCalls("GET", "SetTimeouts 3000 3000 3000 3000")},
@@ -55,7 +55,7 @@ TEST(SendWebRequest, StepsInOrder) {
        PlainCalls("GET", "SetTimeouts 2147483647 2147483647 2147483647 2147483647")},
       {"POST with everything",
        {.url = kUrl,
-        .method = 1,
+        .method = HttpMethod::kPost,
         .postText = "ignored",
         .cookiesToSend = "a=1",
         .headers = "x-one: 1\r\n\r\nx-two: a: b",
@@ -194,12 +194,12 @@ TEST(SendWebRequest, NativeObjectFailsQuietly) {
   int status = -1;
   Text headers = "x";
   Text cookies = "x";
-  EXPECT_TRUE(SendWebRequest({.url = "http://127.0.0.1:1/",
-                              .cookiesToSend = "a=1",
-                              .returnedCookies = &cookies,
-                              .returnedHeaders = &headers,
-                              .statusCode = &status})
-                  .empty());
+  WebRequest request{.url = "http://127.0.0.1:1/",
+                     .cookiesToSend = "a=1",
+                     .returnedCookies = &cookies,
+                     .returnedHeaders = &headers,
+                     .statusCode = &status};
+  EXPECT_TRUE(SendWebRequest(request).empty());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(headers, "");
   EXPECT_EQ(cookies, "a=1");

@@ -14,6 +14,11 @@
 namespace tarnwick {
 namespace {
 
+// The eighteen-parameter routine for a request given in place.
+Bytes Send(WebRequest request) {
+  return SendWebRequest(request);
+}
+
 struct RecordedRequest {
   Text scheme;
   Text method;
@@ -103,7 +108,7 @@ TEST_F(WebServerTest, EveryMethodIndex) {
     const Text path = ConcatText("/method/", NumberToText(c.method));
     int status = 0;
     const Bytes body =
-        SendWebRequest({.url = Https(path), .method = c.method, .statusCode = &status});
+        Send({.url = Https(path), .method = HttpMethod{c.method}, .statusCode = &status});
     const auto received = Received(path);
     ASSERT_TRUE(received) << c.method;
     EXPECT_EQ(received->method, c.name) << c.method;
@@ -129,8 +134,10 @@ TEST_F(WebServerTest, Bodies) {
   int index = 0;
   for (const Case& c : cases) {
     const Text path = ConcatText("/body/", NumberToText(index++), "?echo=1");
-    const Bytes echoed = SendWebRequest(
-        {.url = Https(path), .method = 1, .postText = c.postText, .postBytes = c.postBytes});
+    const Bytes echoed = Send({.url = Https(path),
+                               .method = HttpMethod::kPost,
+                               .postText = c.postText,
+                               .postBytes = c.postBytes});
     const auto received = Received(path);
     ASSERT_TRUE(received) << c.name;
     EXPECT_EQ(received->body, c.expected) << c.name;
@@ -146,9 +153,9 @@ TEST_F(WebServerTest, HeaderCompletionAndOrder) {
   // The user part of the address is not sent, not even in the Referer.
   const Text getUrl =
       ConcatText("https://riot:p@ss@127.0.0.1:", NumberToText(httpsPort_), "/order/get");
-  SendWebRequest({.url = getUrl,
-                  .cookiesToSend = "a=1",
-                  .headers = "authorization: Basic eDp5\r\nx-note: a: b"});
+  Send({.url = getUrl,
+        .cookiesToSend = "a=1",
+        .headers = "authorization: Basic eDp5\r\nx-note: a: b"});
   auto received = Received("/order/get");
   ASSERT_TRUE(received);
   EXPECT_EQ(
@@ -156,7 +163,7 @@ TEST_F(WebServerTest, HeaderCompletionAndOrder) {
       (TextArray{"Cookie: a=1", "Authorization: Basic eDp5", "X-Note: a: b", "Accept: */*",
                  ConcatText("Referer: ", Https("/order/get")), "Accept-Language: zh-cn", agent}));
 
-  SendWebRequest({.url = Https("/order/post"), .method = 1, .postText = "a=1"});
+  Send({.url = Https("/order/post"), .method = HttpMethod::kPost, .postText = "a=1"});
   received = Received("/order/post");
   ASSERT_TRUE(received);
   EXPECT_EQ(HeadersNamed(*received, names),
@@ -213,11 +220,11 @@ TEST_F(WebServerTest, Redirects) {
     const Text target = ConcatText("/redirect/target/", noRedirect ? "no" : "yes", "?body=there");
     int status = 0;
     Text headers;
-    const Bytes body = SendWebRequest(
-        {.url = Https(ConcatText("/redirect/from?location=", target, "%26x%3D1&body=moved")),
-         .returnedHeaders = &headers,
-         .statusCode = &status,
-         .noRedirect = noRedirect});
+    const Bytes body =
+        Send({.url = Https(ConcatText("/redirect/from?location=", target, "%26x%3D1&body=moved")),
+              .returnedHeaders = &headers,
+              .statusCode = &status,
+              .noRedirect = noRedirect});
     EXPECT_EQ(status, noRedirect ? 302 : 200);
     EXPECT_EQ(BytesToText(body), noRedirect ? "moved" : "there");
     EXPECT_EQ(FindText(headers, "Location: ") != -1, noRedirect);
@@ -241,11 +248,11 @@ TEST_F(WebServerTest, FailuresGiveEmptyResults) {
     Text headers = "stale";
     Text cookies = "stale";
     const ULONGLONG start = GetTickCount64();
-    const Bytes body = SendWebRequest({.url = c.url,
-                                       .returnedCookies = &cookies,
-                                       .returnedHeaders = &headers,
-                                       .statusCode = &status,
-                                       .timeoutSeconds = c.timeoutSeconds});
+    const Bytes body = Send({.url = c.url,
+                             .returnedCookies = &cookies,
+                             .returnedHeaders = &headers,
+                             .statusCode = &status,
+                             .timeoutSeconds = c.timeoutSeconds});
     const ULONGLONG elapsedMs = GetTickCount64() - start;
     EXPECT_TRUE(body.empty()) << c.name;
     EXPECT_EQ(status, 0) << c.name;
@@ -262,11 +269,11 @@ TEST_F(WebServerTest, ThroughProxyWithBasicCredential) {
   const Text url = ConcatText("http://localhost:", NumberToText(httpPort_), "/proxied?body=via");
   const Text proxy = ConcatText("127.0.0.1:", NumberToText(httpPort_));
   int status = 0;
-  const Bytes body = SendWebRequest({.url = url,
-                                     .statusCode = &status,
-                                     .proxyAddress = proxy,
-                                     .proxyUser = "user",
-                                     .proxyPassword = "p@ss:w"});
+  const Bytes body = Send({.url = url,
+                           .statusCode = &status,
+                           .proxyAddress = proxy,
+                           .proxyUser = "user",
+                           .proxyPassword = "p@ss:w"});
   EXPECT_EQ(BytesToText(body), "via");
   EXPECT_EQ(status, 200);
   const auto atProxy = Received(url, "proxy");
@@ -284,8 +291,7 @@ TEST_F(WebServerTest, GivenObjectServesSeveralRequests) {
   ASSERT_TRUE(object);
   for (const char* path : {"/reuse/1?body=one", "/reuse/2?status=201&body=two"}) {
     int status = 0;
-    const Bytes body =
-        SendWebRequest({.url = Https(path), .statusCode = &status, .requestObject = object});
+    const Bytes body = Send({.url = Https(path), .statusCode = &status, .requestObject = object});
     EXPECT_EQ(BytesToText(body), FindText(path, "one") != -1 ? "one" : "two");
     EXPECT_EQ(status, FindText(path, "one") != -1 ? 200 : 201);
   }
@@ -301,8 +307,7 @@ TEST_F(WebServerTest, OffersOnlyTheCodingsItDecodes) {
   for (const char* coding : {"gzip", "deflate"}) {
     SCOPED_TRACE(coding);
     const Text path = ConcatText("/coded/", coding, "?compress=", coding, "&body=", json);
-    const Bytes body =
-        SendWebRequest({.url = Https(path), .headers = "Accept-Encoding: gzip, deflate"});
+    const Bytes body = Send({.url = Https(path), .headers = "Accept-Encoding: gzip, deflate"});
     const auto received = Received(ConcatText("/coded/", coding));
     ASSERT_TRUE(received);
     const TextArray offered = HeadersNamed(*received, {"Accept-Encoding"});
@@ -314,8 +319,8 @@ TEST_F(WebServerTest, OffersOnlyTheCodingsItDecodes) {
     }
   }
 
-  SendWebRequest({.url = Https("/coded/identity"),
-                  .headers = "Accept-Encoding: br, IDENTITY;q=0.5, x-custom"});
+  Send({.url = Https("/coded/identity"),
+        .headers = "Accept-Encoding: br, IDENTITY;q=0.5, x-custom"});
   const auto received = Received("/coded/identity");
   ASSERT_TRUE(received);
   EXPECT_EQ(HeadersNamed(*received, {"Accept-Encoding"}),

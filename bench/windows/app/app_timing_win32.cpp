@@ -1,10 +1,14 @@
 // Times the tool against the simulated client, beside floors measured in the same run:
-//   app_timing Tarnwick.exe bare_window.exe lockfile [runs]
+//   app_timing Tarnwick.exe bare_window.exe lockfile [runs [sim_dir]]
 // - process start to a visible window, beside a program that only opens a window;
 // - start to a filled-in profile;
 // - a click on the practice-lobby button to its label, first click and later clicks, beside
-//   the same HTTPS request made here with plain WinHTTP (new session each time, as the tool);
-// - the tool's peak working set and the size of its executable.
+//   the same HTTPS request made here with plain WinHTTP, on a new session each time and on
+//   one kept-alive session;
+// - with the simulator's folder: a client that starts to its profile shown, and a client
+//   that exits to the labels' start texts;
+// - the tool's peak working set beside the bare window and a program that only makes the
+//   same WinHTTP requests (this program, run as `--plain-requests lockfile runs`).
 #include <windows.h>
 // after windows.h
 #include <psapi.h>
@@ -26,8 +30,10 @@ using tarnwick::UniqueHandle;
 using tarnwick::UniqueWinHttp;
 
 constexpr int kLevelLabel = 1008;
+constexpr int kQueueButton = 1014;
 constexpr int kStatusLabel = 1018;
 constexpr int kPracticeButton = 1022;
+constexpr wchar_t kPlainDoneEvent[] = L"TarnwickBenchPlainRequestsDone";
 
 double Now() {
   static LARGE_INTEGER frequency = [] {
@@ -150,14 +156,20 @@ ClientApi ReadLockfile(const std::wstring& path) {
   return {members[2], members[3]};
 }
 
-// One POST of a practice-lobby body, the way the tool sends it: a new session, a new
-// connection, certificate errors ignored. Milliseconds, or -1 on failure.
-double PlainWinHttpPost(const ClientApi& api) {
+UniqueWinHttp OpenSession() {
+  return UniqueWinHttp(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                   WINHTTP_NO_PROXY_BYPASS, 0));
+}
+
+// One POST of a practice-lobby body, certificate errors ignored: on `kept`, whose connection
+// stays alive between requests, or else on a new session and connection. Milliseconds, or -1
+// on failure.
+double PlainWinHttpPost(const ClientApi& api, HINTERNET kept = nullptr) {
   const double begin = Now();
-  UniqueWinHttp session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0));
+  UniqueWinHttp ownSession(kept ? nullptr : OpenSession().release());
+  HINTERNET session = kept ? kept : ownSession.get();
   UniqueWinHttp connection(
-      session ? WinHttpConnect(session.get(), L"127.0.0.1",
+      session ? WinHttpConnect(session, L"127.0.0.1",
                                static_cast<INTERNET_PORT>(tarnwick::TextToInteger(api.port)), 0)
               : nullptr);
   UniqueWinHttp request(connection
@@ -186,6 +198,61 @@ double PlainWinHttpPost(const ClientApi& api) {
   return Now() - begin;
 }
 
+// The simulated client's control file: applies `lines` and waits for the acknowledgement.
+bool ControlSimulator(const std::wstring& dir, const std::string& lines) {
+  static int sequence = 0;
+  const std::string id = std::to_string(++sequence) + "-" + std::to_string(GetTickCount64());
+  const std::string content = lines + "\nid=" + id + "\n";
+  {
+    UniqueHandle file(CreateFileW((dir + L"\\control.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()),
+                            &written, nullptr))
+      return false;
+  }
+  if (!MoveFileExW((dir + L"\\control.tmp").c_str(), (dir + L"\\control").c_str(),
+                   MOVEFILE_REPLACE_EXISTING))
+    return false;
+  return PollUntil(
+      [&] {
+        const tarnwick::Text ack = tarnwick::ReadFileText(tarnwick::TextFromWide(dir + L"\\ack"));
+        return ack == id;
+      },
+      60000);
+}
+
+// The minimal WinHTTP program: `runs` POSTs on one session, then it waits to be measured.
+int PlainRequests(const std::wstring& lockfile, int runs) {
+  const ClientApi api = ReadLockfile(lockfile);
+  UniqueWinHttp session = OpenSession();
+  for (int i = 0; i < runs; ++i) PlainWinHttpPost(api, session.get());
+  UniqueHandle done(OpenEventW(EVENT_MODIFY_STATE, FALSE, kPlainDoneEvent));
+  if (done) SetEvent(done.get());
+  Sleep(INFINITE);
+  return 0;
+}
+
+double PlainRequestsPeakWorkingSetMb(const std::wstring& self, const std::wstring& lockfile,
+                                     int runs) {
+  UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, kPlainDoneEvent));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::wstring command =
+      L"\"" + self + L"\" --plain-requests \"" + lockfile + L"\" " + std::to_wstring(runs);
+  if (!CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info))
+    return 0;
+  CloseHandle(info.hThread);
+  UniqueHandle process(info.hProcess);
+  double peak = 0;
+  if (WaitForSingleObject(done.get(), 60000) == WAIT_OBJECT_0)
+    peak = PeakWorkingSetMb(process.get());
+  TerminateProcess(process.get(), 0);
+  return peak;
+}
+
 void Row(const char* what, double tool, double floor, const char* floorName) {
   std::printf("%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx\n", what, tool, floorName, floor,
               floor > 0 ? tool / floor : 0.0);
@@ -194,12 +261,16 @@ void Row(const char* what, double tool, double floor, const char* floorName) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wstring(argv[1]) == L"--plain-requests")
+    return PlainRequests(argv[2], _wtoi(argv[3]));
   if (argc < 4) {
-    std::fprintf(stderr, "usage: app_timing Tarnwick.exe bare_window.exe lockfile [runs]\n");
+    std::fprintf(stderr,
+                 "usage: app_timing Tarnwick.exe bare_window.exe lockfile [runs [sim_dir]]\n");
     return 2;
   }
   const std::wstring tool = argv[1], bare = argv[2], lockfile = argv[3];
   const int runs = argc > 4 ? std::max(3, _wtoi(argv[4])) : 15;
+  const std::wstring simDir = argc > 5 ? argv[5] : L"";
 
   std::vector<double> toolShown, bareShown;
   double bareWorkingSetMb = 0;
@@ -219,7 +290,11 @@ int wmain(int argc, wchar_t** argv) {
   if (window && PollUntil([&] { return ControlText(window, kLevelLabel) != L"0000"; }, 20000))
     profileMs = Now() - begin;
 
-  std::vector<double> clicks;
+  // Each click is followed by the plain requests, so that the tool and its floors share
+  // whatever else the machine is doing at the time.
+  const ClientApi api = ReadLockfile(lockfile);
+  UniqueWinHttp keptSession = OpenSession();
+  std::vector<double> clicks, plain, kept;
   for (int i = 0; window && i < runs + 1; ++i) {
     SendMessageTimeoutW(GetDlgItem(window, kStatusLabel), WM_SETTEXT, 0,
                         reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000, nullptr);
@@ -228,28 +303,70 @@ int wmain(int argc, wchar_t** argv) {
                  reinterpret_cast<LPARAM>(GetDlgItem(window, kPracticeButton)));
     if (!PollUntil([&] { return !ControlText(window, kStatusLabel).empty(); }, 20000)) break;
     clicks.push_back(Now() - click);
+    plain.push_back(PlainWinHttpPost(api));
+    kept.push_back(PlainWinHttpPost(api, keptSession.get()));
   }
 
   const double toolWorkingSetMb = PeakWorkingSetMb(started.process.get());
+  // The queue lobby reads its answer through the script engine: what that adds.
+  double queueWorkingSetMb = 0;
+  if (window) {
+    SendMessageTimeoutW(GetDlgItem(window, kStatusLabel), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000, nullptr);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(kQueueButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, kQueueButton)));
+    PollUntil([&] { return !ControlText(window, kStatusLabel).empty(); }, 20000);
+    queueWorkingSetMb = PeakWorkingSetMb(started.process.get());
+  }
+
+  // Following the client: its exit, then its start.
+  std::vector<double> exits, starts;
+  if (window && !simDir.empty()) {
+    for (int i = 0; i < 5; ++i) {
+      double begin = Now();
+      if (!ControlSimulator(simDir, "gone")) break;
+      if (PollUntil([&] { return ControlText(window, kLevelLabel) == L"0000"; }, 20000))
+        exits.push_back(Now() - begin);
+      // From the acknowledgement: the process runs and its lockfile is written.
+      if (!ControlSimulator(simDir, "restart")) break;
+      begin = Now();
+      if (PollUntil([&] { return ControlText(window, kLevelLabel) != L"0000"; }, 20000))
+        starts.push_back(Now() - begin);
+    }
+  }
   Close(started);
 
-  const ClientApi api = ReadLockfile(lockfile);
-  std::vector<double> plain;
-  for (int i = 0; i < runs + 1; ++i) plain.push_back(PlainWinHttpPost(api));
+  wchar_t self[MAX_PATH]{};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const double plainWorkingSetMb = PlainRequestsPeakWorkingSetMb(self, lockfile, runs + 1);
 
   std::printf("%d runs, medians\n", runs);
   Row("start to visible window", Median(toolShown), Median(bareShown), "bare window program");
   if (!clicks.empty() && !plain.empty()) {
     Row("practice lobby click to label, first", clicks.front(), plain.front(),
         "plain WinHTTP, first");
-    Row("practice lobby click to label, later",
-        Median(std::vector<double>(clicks.begin() + 1, clicks.end())),
+    const double later = Median(std::vector<double>(clicks.begin() + 1, clicks.end()));
+    Row("practice lobby click to label, later", later,
         Median(std::vector<double>(plain.begin() + 1, plain.end())), "plain WinHTTP, later");
+    Row("practice lobby click to label, later", later,
+        Median(std::vector<double>(kept.begin() + 1, kept.end())), "plain WinHTTP, kept alive");
   }
   std::printf("%-44s %9.1f ms\n", "start to filled-in profile", profileMs);
-  std::printf("%-44s %9.1f MB   %-26s %9.1f MB   %5.2fx\n",
-              "peak working set (after profile and clicks)", toolWorkingSetMb,
-              "bare window program", bareWorkingSetMb,
-              bareWorkingSetMb > 0 ? toolWorkingSetMb / bareWorkingSetMb : 0.0);
+  if (!starts.empty()) {
+    std::printf("%-44s %9.1f ms   (%zu runs)\n", "client started to profile shown", Median(starts),
+                starts.size());
+  }
+  if (!exits.empty()) {
+    std::printf("%-44s %9.1f ms   (%zu runs)\n", "client told to exit to labels reset",
+                Median(exits), exits.size());
+  }
+  const auto memoryRow = [&](const char* what, double mb) {
+    std::printf(
+        "%-44s %9.1f MB   bare window %5.1f MB (%4.2fx)   plain WinHTTP %5.1f MB (%4.2fx)\n", what,
+        mb, bareWorkingSetMb, bareWorkingSetMb > 0 ? mb / bareWorkingSetMb : 0.0, plainWorkingSetMb,
+        plainWorkingSetMb > 0 ? mb / plainWorkingSetMb : 0.0);
+  };
+  memoryRow("peak working set, profile and practice clicks", toolWorkingSetMb);
+  memoryRow("peak working set, after a queue lobby", queueWorkingSetMb);
   return 0;
 }

@@ -1,0 +1,67 @@
+// Requests off the caller's thread, in order, on one worker thread.
+#pragma once
+
+// <chrono> itself cannot be included: it holds a literal that code page 936 lacks; the
+// clocks and durations come with <condition_variable>.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "text/text.h"
+#include "web/web_request.h"
+
+namespace tarnwick {
+
+class RequestQueue {
+ public:
+  // Runs with the request object kept for its session; null when none could be made.
+  using Task = std::function<void(RequestObject* object)>;
+
+  virtual ~RequestQueue() = default;
+  // Requests of one session (for the game client: its port and password) share one request
+  // object, so that its connection stays alive between them; a new session replaces it.
+  virtual void Post(Text session, Task task) = 0;
+  // As Post, but ahead of the tasks that wait: for a request the user is waiting on. Tasks
+  // posted with Post wait until such requests have settled.
+  virtual void PostAhead(Text session, Task task) = 0;
+};
+
+// One thread, started at construction, with the component system initialised once for its
+// life. Destruction finishes the task in hand and drops those that wait.
+//
+// A task from Post starts only once `quiet` has passed since the last task from PostAhead
+// ended: a click that follows its own answer quickly then does not queue behind the profile
+// fetch the previous click started.
+class RequestWorker final : public RequestQueue {
+ public:
+  explicit RequestWorker(RequestObjectFactory createObject = CreateRequestObject,
+                         std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+  ~RequestWorker() override;
+  RequestWorker(const RequestWorker&) = delete;
+  RequestWorker& operator=(const RequestWorker&) = delete;
+
+  void Post(Text session, Task task) override;
+  void PostAhead(Text session, Task task) override;
+
+ private:
+  struct Pending {
+    Text session;
+    Task task;
+    bool ahead = false;
+  };
+  void Run();
+
+  RequestObjectFactory createObject_;
+  const std::chrono::milliseconds quiet_;
+  std::chrono::steady_clock::time_point aheadEnded_{};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Pending> pending_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: starts once the rest exists
+};
+
+}  // namespace tarnwick

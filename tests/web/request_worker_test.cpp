@@ -1,0 +1,104 @@
+#include "web/request_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "recording_request_object.h"
+
+namespace tarnwick {
+namespace {
+
+// What the tasks saw, and a gate that holds the worker in its first task.
+struct Observed {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Text> order;
+  std::vector<int> objects;  // the number the factory gave each object; 0 for none
+  std::vector<std::thread::id> threads;
+  bool open = false;
+
+  RequestQueue::Task Record(Text name) {
+    return [this, name](RequestObject* object) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [this] { return open; });
+      order.push_back(name);
+      objects.push_back(object ? object->Status() : 0);
+      threads.push_back(std::this_thread::get_id());
+      changed.notify_all();
+    };
+  }
+  void Open() {
+    const std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  void WaitForCount(std::size_t count) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return order.size() >= count; });
+  }
+};
+
+TEST(RequestWorker, OneThreadInOrderWithOneObjectPerSession) {
+  Observed seen;
+  int created = 0;
+  RequestWorker worker(
+      [&created] {
+        auto object = std::make_shared<RecordingRequestObject>();
+        object->status = ++created;
+        return object;
+      },
+      std::chrono::milliseconds(0));
+  // The first task holds the worker while the rest are queued.
+  worker.Post("a", seen.Record("first"));
+  worker.Post("a", seen.Record("second"));
+  worker.Post("b", seen.Record("new session"));
+  worker.PostAhead("b", seen.Record("ahead"));
+  seen.Open();
+  seen.WaitForCount(4);
+
+  // "first" may or may not have begun before "ahead" was queued; the others wait behind it.
+  const auto at = [&](const Text& name) {
+    return std::find(seen.order.begin(), seen.order.end(), name) - seen.order.begin();
+  };
+  EXPECT_LT(at("ahead"), at("second"));
+  EXPECT_LT(at("second"), at("new session"));
+  EXPECT_EQ(seen.objects[at("first")], seen.objects[at("second")]);
+  EXPECT_NE(seen.objects[at("first")], seen.objects[at("new session")]);
+  EXPECT_NE(seen.objects[at("first")], 0);
+  for (const std::thread::id id : seen.threads) {
+    EXPECT_EQ(id, seen.threads[0]);
+    EXPECT_NE(id, std::this_thread::get_id());
+  }
+  EXPECT_GE(created, 2);
+}
+
+TEST(RequestWorker, WaitingTasksLetTheUsersNextRequestGoFirst) {
+  Observed seen;
+  seen.Open();
+  RequestWorker worker([] { return std::make_shared<RecordingRequestObject>(); },
+                       std::chrono::seconds(1));
+  worker.PostAhead("a", seen.Record("lobby"));
+  seen.WaitForCount(1);
+  worker.Post("a", seen.Record("profile"));
+  worker.PostAhead("a", seen.Record("next lobby"));
+  seen.WaitForCount(3);
+  EXPECT_EQ(seen.order, (std::vector<Text>{"lobby", "next lobby", "profile"}));
+}
+
+TEST(RequestWorker, NoObjectIsReportedAndAFailingTaskEndsAlone) {
+  Observed seen;
+  seen.Open();
+  RequestWorker worker([] { return std::shared_ptr<RequestObject>(); });
+  worker.Post("a", [](RequestObject*) { throw 1; });
+  worker.Post("a", seen.Record("after"));
+  seen.WaitForCount(1);
+  EXPECT_EQ(seen.objects[0], 0);
+}
+
+}  // namespace
+}  // namespace tarnwick

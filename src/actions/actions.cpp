@@ -1,5 +1,7 @@
 #include "actions/actions.h"
 
+#include <optional>
+
 #include "actions/client_api.h"
 #include "client/credentials.h"
 #include "json/json_document.h"
@@ -148,19 +150,27 @@ Text BuildQueueLobbyBody(std::string_view queueId) {
 void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
   const Text session = SessionOf(credentials);
   program.requests.Post(
-      session, [&program, credentials = std::move(credentials)](RequestObject* object) {
+      session, [&program, credentials = std::move(credentials)](RequestObject* object) mutable {
         const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
                                                    .headers = BuildProfileHeaders(credentials)});
-        WindowServices& services = program.services;
-        if (!IsPlayerRecord(response)) {
-          for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
-            services.ShowStartText(label);
-          return;
-        }
-        const PlayerProfile profile = ReadPlayerProfile(Utf8ToAnsi(BytesToText(response.body)));
-        services.SetControlText(Control::标签_名, profile.name);
-        services.SetControlText(Control::标签_等级, profile.level);
-        services.SetControlText(Control::标签_经验, profile.experience);
+        std::optional<PlayerProfile> profile;
+        if (IsPlayerRecord(response))
+          profile = ReadPlayerProfile(Utf8ToAnsi(BytesToText(response.body)));
+        program.services.RunOnWindowThread([&program, credentials = std::move(credentials),
+                                            profile = std::move(profile)] {
+          // The client may have ended, or restarted with another pair, while the request was
+          // out: its answer would bring back a player who is no longer there.
+          if (program.state.Credentials() != credentials) return;
+          WindowServices& services = program.services;
+          if (!profile) {
+            for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
+              services.ShowStartText(label);
+            return;
+          }
+          services.SetControlText(Control::标签_名, profile->name);
+          services.SetControlText(Control::标签_等级, profile->level);
+          services.SetControlText(Control::标签_经验, profile->experience);
+        });
       });
 }
 

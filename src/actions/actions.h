@@ -19,7 +19,8 @@ Bytes BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyNa
 Text BuildQueueLobbyBody(std::string_view queueId);
 
 // Fetches the profile on the request worker with the credentials it was given and writes the
-// three profile labels; a reply that holds no player puts their start texts back.
+// three profile labels; a reply that holds no player puts their start texts back. The answer
+// is shown only while those credentials are still the client state's pair.
 void FetchPlayerProfile(Program& program, ClientCredentials credentials);
 // The lobby actions load the credentials on the window's thread, then send on the request
 // worker; the button stays disabled, and further clicks do nothing, until the label shows

@@ -14,6 +14,10 @@ void ClientState::SetCredentials(ClientCredentials credentials) {
   credentials_ = std::move(credentials);
 }
 
+void ClientState::ForgetCredentials() {
+  SetCredentials({});
+}
+
 Text ClientState::BrowseInitialPath() const {
   std::lock_guard lock(mutex_);
   return browseInitialPath_;

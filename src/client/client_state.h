@@ -19,6 +19,8 @@ class ClientState {
   // A copy of the pair as one consistent snapshot, safe from any thread.
   ClientCredentials Credentials() const;
   void SetCredentials(ClientCredentials credentials);
+  // Empties the pair: the client it belonged to has ended.
+  void ForgetCredentials();
   Text BrowseInitialPath() const;
   void SetBrowseInitialPath(Text path);
   // Empties the password, the port and the browse path, in that order.

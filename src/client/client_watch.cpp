@@ -44,6 +44,9 @@ void ClientWatch::ClientEnded() {
   followed_ = 0;
   exitWatch_.reset();
   loaded_ = false;
+  // Answers still on their way for the ended client are then dropped, and a client that
+  // starts again is loaded whatever pair it writes.
+  program_.state.ForgetCredentials();
   for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
     program_.services.ShowStartText(label);
 }

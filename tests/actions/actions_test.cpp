@@ -4,6 +4,7 @@
 
 #include "actions/client_api.h"
 #include "actions/fake_client.h"
+#include "client/client_watch.h"
 #include "web/address.h"
 #include "web/headers.h"
 
@@ -192,13 +193,21 @@ TEST(ReadPlayerProfile, Table) {
   }
 }
 
+// As the window starts a fetch: the pair becomes the one in use, the worker answers, and the
+// window's thread shows the answer.
+void Fetch(FakeClient& client) {
+  client.state.SetCredentials(kCredentials);
+  FetchPlayerProfile(client.program, kCredentials);
+  client.services.RunWindowRoutines();
+}
+
 TEST(FetchPlayerProfile, ConvertsTheReplyAndWritesTheLabels) {
   FakeClient client;
   // UTF-8 on the wire: 蓝色 is E8 93 9D E8 89 B2.
   client.Reply(
       "{\"displayName\":\"\",\"gameName\":\"\xE8\x93\x9D\xE8\x89\xB2\",\"summonerLevel\":42,"
       "\"tagLine\":\"CN1\",\"xpSinceLastLevel\":5,\"xpUntilNextLevel\":1200}");
-  FetchPlayerProfile(client.program, kCredentials);
+  Fetch(client);
   EXPECT_EQ(client.services.texts[Control::标签_名], "蓝色#CN1");
   EXPECT_EQ(client.services.texts[Control::标签_等级], "42");
   EXPECT_EQ(client.services.texts[Control::标签_经验], "5/1200");
@@ -232,10 +241,48 @@ TEST(FetchPlayerProfile, AReplyWithoutAPlayerPutsTheStartTextsBack) {
       client.services.texts[label] = "shown";
     client.status = c.status;
     client.Reply(c.reply);
-    FetchPlayerProfile(client.program, kCredentials);
+    Fetch(client);
     EXPECT_EQ(client.services.texts[Control::标签_名], "未知") << c.name;
     EXPECT_EQ(client.services.texts[Control::标签_等级], "0000") << c.name;
     EXPECT_EQ(client.services.texts[Control::标签_经验], "00/00") << c.name;
+  }
+}
+
+// The client ends, or ends and starts again with a new pair, while its profile is being
+// fetched: the late answer must not bring the old player back.
+TEST(FetchPlayerProfile, AnAnswerForAClientThatHasEndedIsDropped) {
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "restarted before the answer" : "ended before the answer");
+    FakeClient client;
+    client.program.fetchPlayerProfile = FetchPlayerProfile;
+    client.Reply(
+        "{\"displayName\":\"Old\",\"summonerLevel\":30,\"xpSinceLastLevel\":1,"
+        "\"xpUntilNextLevel\":2}");
+    ClientWatch watch(client.program);
+    client.queue.hold = true;
+    watch.Tick();
+    ASSERT_EQ(client.queue.held.size(), 1u);
+
+    client.processes.End(7);
+    client.services.RunWindowRoutines();
+    if (restarted) {
+      client.processes.processes = {{9, "LeagueClient.exe", kClientPath}};
+      client.files.files[kLockfilePath] = "LeagueClient:9:50999:new:https";
+      watch.Tick();
+      ASSERT_EQ(client.queue.held.size(), 2u);
+    }
+    // Only the old fetch answers.
+    const RequestQueue::Task old = std::move(client.queue.held.front());
+    client.queue.held.pop_front();
+    old(client.queue.createObject().get());
+    client.services.RunWindowRoutines();
+    EXPECT_EQ(client.services.texts[Control::标签_名], "未知");
+    EXPECT_EQ(client.services.texts[Control::标签_等级], "0000");
+
+    // The running client's own answer is shown.
+    client.queue.RunHeld();
+    client.services.RunWindowRoutines();
+    EXPECT_EQ(client.services.texts[Control::标签_名], restarted ? "Old" : "未知");
   }
 }
 

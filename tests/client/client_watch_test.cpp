@@ -77,6 +77,7 @@ TEST(ClientWatch, ExitPutsTheStartTextsBackAndARestartIsPickedUp) {
     fake.files.files.erase(kLockfilePath);
     if (!waitable) fake.watch.Tick();
     EXPECT_TRUE(fake.LabelsAtStart());
+    EXPECT_EQ(fake.state.Credentials(), ClientCredentials{});
     fake.watch.Tick();
     EXPECT_EQ(FakeProgram::fetched.size(), 1u);
 

@@ -83,7 +83,8 @@ WebRequest LobbyRequest(const ClientCredentials& credentials) {
 }
 
 // Sends the lobby request on the worker while the window goes on; the button that asked
-// stays disabled until the answer is shown, so that one click makes one lobby.
+// stays disabled until the answer is shown, so that one click makes one lobby. The profile
+// fetch that every click starts is queued behind the lobby, which the user waits for.
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
                       WebRequest request, Text (*labelFor)(Program& program, const Text& reply)) {
   program.requests.PostAhead(
@@ -99,6 +100,7 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
   program.services.EnableControl(button, false);
+  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials);
 }
 
 Text PracticeLobbyLabel(Program&, const Text& reply) {
@@ -176,7 +178,7 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
 
 void CreateLobbyByQueue(Program& program) {
   if (!program.services.IsControlEnabled(Control::按钮_根据ID创建)) return;
-  const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
+  const std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
   if (!credentials) return;
   WebRequest request = LobbyRequest(*credentials);
   request.postText = BuildQueueLobbyBody(program.services.GetControlText(Control::编辑框_queueId));
@@ -190,7 +192,7 @@ void OpenQueueReference(Program& program) {
 
 void CreatePracticeLobby(Program& program) {
   if (!program.services.IsControlEnabled(Control::按钮_5V5)) return;
-  const std::optional<ClientCredentials> credentials = LoadClientCredentials(program);
+  const std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
   if (!credentials) return;
   WebRequest request = LobbyRequest(*credentials);
   request.postBytes = BuildPracticeLobbyBody(program.services.GetControlText(Control::编辑框_几),

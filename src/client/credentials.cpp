@@ -27,7 +27,7 @@ void UseCredentials(Program& program, const ClientCredentials& credentials) {
   if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials);
 }
 
-std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
+std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
   if (!program.processes.ProcessExists(kClientExeName)) {
     program.services.ShowMessage(kNotRunning, MessageIcon::kNone);
     return std::nullopt;
@@ -37,7 +37,13 @@ std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
     program.services.ShowMessage(kLockfileError, MessageIcon::kNone);
     return std::nullopt;
   }
-  UseCredentials(program, *credentials);
+  program.state.SetCredentials(*credentials);
+  return credentials;
+}
+
+std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
+  std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
+  if (credentials && program.fetchPlayerProfile) program.fetchPlayerProfile(program, *credentials);
   return credentials;
 }
 

@@ -15,7 +15,9 @@ std::optional<ClientCredentials> ReadLockfile(Program& program);
 // Stores the pair and starts one profile fetch with a copy of it.
 void UseCredentials(Program& program, const ClientCredentials& credentials);
 // The port and password when the client runs and its lockfile gave them; then they are also
-// the client state's pair, and one profile fetch has been started with a copy of them.
+// the client state's pair. Otherwise a message box has said why.
+std::optional<ClientCredentials> ReadClientCredentials(Program& program);
+// As ReadClientCredentials, and one profile fetch has been started with a copy of the pair.
 std::optional<ClientCredentials> LoadClientCredentials(Program& program);
 void LocateClient(Program& program);
 void OnMainWindowCreated(Program& program);

@@ -1,11 +1,13 @@
 #include "web/request_worker.h"
 
+#include <algorithm>
+
 #include "base/com_scope.h"
 
 namespace tarnwick {
 
-RequestWorker::RequestWorker(RequestObjectFactory createObject, std::chrono::milliseconds quiet)
-    : createObject_(std::move(createObject)), quiet_(quiet), thread_(&RequestWorker::Run, this) {}
+RequestWorker::RequestWorker(RequestObjectFactory createObject)
+    : createObject_(std::move(createObject)), thread_(&RequestWorker::Run, this) {}
 
 RequestWorker::~RequestWorker() {
   {
@@ -28,7 +30,9 @@ void RequestWorker::Post(Text session, Task task) {
 void RequestWorker::PostAhead(Text session, Task task) {
   {
     const std::lock_guard lock(mutex_);
-    pending_.push_front({std::move(session), std::move(task), true});
+    const auto firstPosted = std::find_if(pending_.begin(), pending_.end(),
+                                          [](const Pending& pending) { return !pending.ahead; });
+    pending_.insert(firstPosted, {std::move(session), std::move(task), true});
   }
   wake_.notify_one();
 }
@@ -41,14 +45,8 @@ void RequestWorker::Run() {
     Pending next;
     {
       std::unique_lock lock(mutex_);
-      for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-        if (stopping_) return;
-        if (pending_.front().ahead) break;
-        const auto settled = aheadEnded_ + quiet_;
-        if (std::chrono::steady_clock::now() >= settled) break;
-        wake_.wait_until(lock, settled);
-      }
+      wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (stopping_) return;
       next = std::move(pending_.front());
       pending_.pop_front();
     }
@@ -61,10 +59,6 @@ void RequestWorker::Run() {
       next.task(object.get());
     } catch (...) {
       // A task that fails ends alone; the worker goes on with the next.
-    }
-    if (next.ahead) {
-      const std::lock_guard lock(mutex_);
-      aheadEnded_ = std::chrono::steady_clock::now();
     }
   }
 }

@@ -1,8 +1,6 @@
 // Requests off the caller's thread, in order, on one worker thread.
 #pragma once
 
-// <chrono> itself cannot be included: it holds a literal that code page 936 lacks; the
-// clocks and durations come with <condition_variable>.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -24,21 +22,17 @@ class RequestQueue {
   // Requests of one session (for the game client: its port and password) share one request
   // object, so that its connection stays alive between them; a new session replaces it.
   virtual void Post(Text session, Task task) = 0;
-  // As Post, but ahead of the tasks that wait: for a request the user is waiting on. Tasks
-  // posted with Post wait until such requests have settled.
+  // As Post, but ahead of the tasks from Post that wait: for a request the user is waiting
+  // on. Tasks from PostAhead keep their own order.
   virtual void PostAhead(Text session, Task task) = 0;
 };
 
 // One thread, started at construction, with the component system initialised once for its
-// life. Destruction finishes the task in hand and drops those that wait.
-//
-// A task from Post starts only once `quiet` has passed since the last task from PostAhead
-// ended: a click that follows its own answer quickly then does not queue behind the profile
-// fetch the previous click started.
+// life; while idle it waits for work without a timeout. Destruction finishes the task in hand
+// and drops those that wait.
 class RequestWorker final : public RequestQueue {
  public:
-  explicit RequestWorker(RequestObjectFactory createObject = CreateRequestObject,
-                         std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+  explicit RequestWorker(RequestObjectFactory createObject = CreateRequestObject);
   ~RequestWorker() override;
   RequestWorker(const RequestWorker&) = delete;
   RequestWorker& operator=(const RequestWorker&) = delete;
@@ -55,8 +49,6 @@ class RequestWorker final : public RequestQueue {
   void Run();
 
   RequestObjectFactory createObject_;
-  const std::chrono::milliseconds quiet_;
-  std::chrono::steady_clock::time_point aheadEnded_{};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Pending> pending_;

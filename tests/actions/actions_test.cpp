@@ -159,6 +159,18 @@ TEST(CreatePracticeLobby, OneLobbyPerClickWhileTheRequestIsOut) {
   EXPECT_EQ(client.queue.sessions.back(), "50123:pass@word");
 }
 
+// The worker may take a task the moment it is posted: a fetch posted first would hold up the
+// lobby the user waits for.
+TEST(LobbyClicks, PostTheLobbyBeforeTheProfileFetch) {
+  for (void (*handler)(Program&) : {CreatePracticeLobby, CreateLobbyByQueue}) {
+    FakeClient client;
+    client.program.fetchPlayerProfile = FetchPlayerProfile;
+    client.queue.hold = true;
+    client.Click(handler);
+    EXPECT_EQ(client.queue.postedAhead, (std::vector<bool>{true, false}));
+  }
+}
+
 TEST(ReadPlayerProfile, Table) {
   struct Case {
     const char* name;

@@ -69,6 +69,7 @@ class FakeRequests : public RequestQueue {
   bool hold = false;
   std::deque<Task> held;
   std::vector<Text> sessions;
+  std::vector<bool> postedAhead;  // in the order posted
 
   void Post(Text session, Task task) override { Queue(std::move(session), std::move(task), false); }
   void PostAhead(Text session, Task task) override {
@@ -85,6 +86,7 @@ class FakeRequests : public RequestQueue {
  private:
   void Queue(Text session, Task task, bool ahead) {
     sessions.push_back(std::move(session));
+    postedAhead.push_back(ahead);
     if (!hold) return Run(task);
     if (ahead) {
       held.push_front(std::move(task));

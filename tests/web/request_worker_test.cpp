@@ -46,13 +46,11 @@ struct Observed {
 TEST(RequestWorker, OneThreadInOrderWithOneObjectPerSession) {
   Observed seen;
   int created = 0;
-  RequestWorker worker(
-      [&created] {
-        auto object = std::make_shared<RecordingRequestObject>();
-        object->status = ++created;
-        return object;
-      },
-      std::chrono::milliseconds(0));
+  RequestWorker worker([&created] {
+    auto object = std::make_shared<RecordingRequestObject>();
+    object->status = ++created;
+    return object;
+  });
   // The first task holds the worker while the rest are queued.
   worker.Post("a", seen.Record("first"));
   worker.Post("a", seen.Record("second"));
@@ -77,17 +75,16 @@ TEST(RequestWorker, OneThreadInOrderWithOneObjectPerSession) {
   EXPECT_GE(created, 2);
 }
 
-TEST(RequestWorker, WaitingTasksLetTheUsersNextRequestGoFirst) {
+TEST(RequestWorker, RequestsTheUserWaitsOnGoFirstInTheirOwnOrder) {
   Observed seen;
-  seen.Open();
-  RequestWorker worker([] { return std::make_shared<RecordingRequestObject>(); },
-                       std::chrono::seconds(1));
+  RequestWorker worker([] { return std::make_shared<RecordingRequestObject>(); });
   worker.PostAhead("a", seen.Record("lobby"));
-  seen.WaitForCount(1);
   worker.Post("a", seen.Record("profile"));
-  worker.PostAhead("a", seen.Record("next lobby"));
-  seen.WaitForCount(3);
-  EXPECT_EQ(seen.order, (std::vector<Text>{"lobby", "next lobby", "profile"}));
+  worker.PostAhead("a", seen.Record("queue lobby"));
+  worker.PostAhead("a", seen.Record("practice lobby"));
+  seen.Open();
+  seen.WaitForCount(4);
+  EXPECT_EQ(seen.order, (std::vector<Text>{"lobby", "queue lobby", "practice lobby", "profile"}));
 }
 
 TEST(RequestWorker, NoObjectIsReportedAndAFailingTaskEndsAlone) {

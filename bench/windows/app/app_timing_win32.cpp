@@ -4,7 +4,9 @@
 // - start to a filled-in profile;
 // - a click on the practice-lobby button to its label, first click and later clicks, beside
 //   the same HTTPS request made here with plain WinHTTP, on a new session each time and on
-//   one kept-alive session;
+//   one kept-alive session, and beside a window that makes that request when its button is
+//   clicked (click_floor.exe, this source built as a windowed program), clicked and read the
+//   same way;
 // - with the simulator's folder: a client that starts to its profile shown, and a client
 //   that exits to the labels' start texts;
 // - the tool's peak working set beside the bare window and a program that only makes the
@@ -19,32 +21,19 @@
 #include <vector>
 
 #include "base/unique_handle_win32.h"
+#include "plain_request_win32.h"
 #include "text/text.h"
 #include "text/wide_win32.h"
-#include "web/base64.h"
-#include "web/unique_winhttp_win32.h"
 
 namespace {
 
+using namespace tarnwick::bench;
 using tarnwick::UniqueHandle;
 using tarnwick::UniqueWinHttp;
 
 constexpr int kLevelLabel = 1008;
 constexpr int kQueueButton = 1014;
-constexpr int kStatusLabel = 1018;
-constexpr int kPracticeButton = 1022;
 constexpr wchar_t kPlainDoneEvent[] = L"TarnwickBenchPlainRequestsDone";
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -57,11 +46,11 @@ struct Started {
   DWORD processId = 0;
 };
 
-Started Start(const std::wstring& exe) {
+Started Start(const std::wstring& exe, const std::wstring& arguments = L"") {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  std::wstring command = L"\"" + exe + L"\"";
+  std::wstring command = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &info))
     return {};
@@ -143,61 +132,6 @@ Shown TimeToWindow(const std::wstring& exe) {
   return shown;
 }
 
-struct ClientApi {
-  tarnwick::Text port;
-  tarnwick::Text password;
-};
-
-// The port and password the way the tool reads them: members 3 and 4 of the lockfile.
-ClientApi ReadLockfile(const std::wstring& path) {
-  const tarnwick::TextArray members =
-      tarnwick::SplitText(tarnwick::ReadFileText(tarnwick::TextFromWide(path)), ":");
-  if (members.size() < 5) return {};
-  return {members[2], members[3]};
-}
-
-UniqueWinHttp OpenSession() {
-  return UniqueWinHttp(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                   WINHTTP_NO_PROXY_BYPASS, 0));
-}
-
-// One POST of a practice-lobby body, certificate errors ignored: on `kept`, whose connection
-// stays alive between requests, or else on a new session and connection. Milliseconds, or -1
-// on failure.
-double PlainWinHttpPost(const ClientApi& api, HINTERNET kept = nullptr) {
-  const double begin = Now();
-  UniqueWinHttp ownSession(kept ? nullptr : OpenSession().release());
-  HINTERNET session = kept ? kept : ownSession.get();
-  UniqueWinHttp connection(
-      session ? WinHttpConnect(session, L"127.0.0.1",
-                               static_cast<INTERNET_PORT>(tarnwick::TextToInteger(api.port)), 0)
-              : nullptr);
-  UniqueWinHttp request(connection
-                            ? WinHttpOpenRequest(connection.get(), L"POST", L"/lol-lobby/v2/lobby",
-                                                 nullptr, WINHTTP_NO_REFERER,
-                                                 WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE)
-                            : nullptr);
-  if (!request) return -1;
-  DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE |
-                SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
-  WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
-  const std::wstring headers = tarnwick::WideFromText(tarnwick::ConcatText(
-      "Content-Type: application/json\r\nAuthorization: Basic ",
-      tarnwick::EncodeBase64(tarnwick::TextToBytes(tarnwick::ConcatText("riot:", api.password)))));
-  std::string body =
-      "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
-      "\"mapId\":11,\"teamSize\":5},\"lobbyName\":\"bench\"},\"isCustom\":true}";
-  if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
-                          body.data(), static_cast<DWORD>(body.size()),
-                          static_cast<DWORD>(body.size()), 0) ||
-      !WinHttpReceiveResponse(request.get(), nullptr))
-    return -1;
-  char buffer[4096];
-  for (DWORD read = 0; WinHttpReadData(request.get(), buffer, sizeof buffer, &read) && read > 0;) {
-  }
-  return Now() - begin;
-}
-
 // The simulated client's control file: applies `lines` and waits for the acknowledgement.
 bool ControlSimulator(const std::wstring& dir, const std::string& lines) {
   static int sequence = 0;
@@ -220,6 +154,18 @@ bool ControlSimulator(const std::wstring& dir, const std::string& lines) {
         return ack == id;
       },
       60000);
+}
+
+// A click on `window`'s practice-lobby button, as a user's click arrives, to the label's new
+// text; -1 when no text came.
+double TimeClick(HWND window) {
+  SendMessageTimeoutW(GetDlgItem(window, kStatusLabel), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000, nullptr);
+  const double click = Now();
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(kPracticeButton, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, kPracticeButton)));
+  if (!PollUntil([&] { return !ControlText(window, kStatusLabel).empty(); }, 20000)) return -1;
+  return Now() - click;
 }
 
 // The minimal WinHTTP program: `runs` POSTs on one session, then it waits to be measured.
@@ -290,22 +236,29 @@ int wmain(int argc, wchar_t** argv) {
   if (window && PollUntil([&] { return ControlText(window, kLevelLabel) != L"0000"; }, 20000))
     profileMs = Now() - begin;
 
-  // Each click is followed by the plain requests, so that the tool and its floors share
-  // whatever else the machine is doing at the time.
+  // Each click is followed by the floors, so that the tool and its floors share whatever
+  // else the machine is doing at the time.
+  wchar_t self[MAX_PATH]{};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring floorExe = self;
+  floorExe.replace(floorExe.rfind(L'\\') + 1, std::wstring::npos, L"click_floor.exe");
+  Started floor = Start(floorExe, L"\"" + lockfile + L"\"");
+  HWND floorWindow = nullptr;
+  PollUntil([&] { return (floorWindow = VisibleTopWindow(floor.processId)) != nullptr; }, 10000);
   const ClientApi api = ReadLockfile(lockfile);
   UniqueWinHttp keptSession = OpenSession();
-  std::vector<double> clicks, plain, kept;
-  for (int i = 0; window && i < runs + 1; ++i) {
-    SendMessageTimeoutW(GetDlgItem(window, kStatusLabel), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000, nullptr);
-    const double click = Now();
-    PostMessageW(window, WM_COMMAND, MAKEWPARAM(kPracticeButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(window, kPracticeButton)));
-    if (!PollUntil([&] { return !ControlText(window, kStatusLabel).empty(); }, 20000)) break;
-    clicks.push_back(Now() - click);
+  std::vector<double> clicks, floorClicks, plain, kept;
+  // The tool's click goes right after the floor's: the profile fetch that follows each of
+  // its lobbies then overlaps the plain requests, not the other window's click.
+  for (int i = 0; window && floorWindow && i < runs + 1; ++i) {
+    floorClicks.push_back(TimeClick(floorWindow));
+    const double click = TimeClick(window);
+    if (click < 0) break;
+    clicks.push_back(click);
     plain.push_back(PlainWinHttpPost(api));
     kept.push_back(PlainWinHttpPost(api, keptSession.get()));
   }
+  Close(floor);
 
   const double toolWorkingSetMb = PeakWorkingSetMb(started.process.get());
   // The queue lobby reads its answer through the script engine: what that adds.
@@ -336,8 +289,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   Close(started);
 
-  wchar_t self[MAX_PATH]{};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
   const double plainWorkingSetMb = PlainRequestsPeakWorkingSetMb(self, lockfile, runs + 1);
 
   std::printf("%d runs, medians\n", runs);
@@ -350,6 +301,9 @@ int wmain(int argc, wchar_t** argv) {
         Median(std::vector<double>(plain.begin() + 1, plain.end())), "plain WinHTTP, later");
     Row("practice lobby click to label, later", later,
         Median(std::vector<double>(kept.begin() + 1, kept.end())), "plain WinHTTP, kept alive");
+    Row("practice lobby click to label, later", later,
+        Median(std::vector<double>(floorClicks.begin() + 1, floorClicks.end())),
+        "click on a plain window");
   }
   std::printf("%-44s %9.1f ms\n", "start to filled-in profile", profileMs);
   if (!starts.empty()) {

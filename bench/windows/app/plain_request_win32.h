@@ -1,0 +1,85 @@
+// The floors the tool's requests are measured against: the lockfile's port and password,
+// and one practice-lobby POST made with plain WinHTTP.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "text/text.h"
+#include "text/wide_win32.h"
+#include "web/base64.h"
+#include "web/unique_winhttp_win32.h"
+
+namespace tarnwick::bench {
+
+// The tool's control IDs that the benchmarks click and read.
+inline constexpr int kStatusLabel = 1018;
+inline constexpr int kPracticeButton = 1022;
+
+inline double Now() {
+  static const LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+struct ClientApi {
+  Text port;
+  Text password;
+};
+
+// The port and password the way the tool reads them: members 3 and 4 of the lockfile.
+inline ClientApi ReadLockfile(const std::wstring& path) {
+  const TextArray members = SplitText(ReadFileText(TextFromWide(path)), ":");
+  if (members.size() < 5) return {};
+  return {members[2], members[3]};
+}
+
+inline UniqueWinHttp OpenSession() {
+  return UniqueWinHttp(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                   WINHTTP_NO_PROXY_BYPASS, 0));
+}
+
+// One POST of a practice-lobby body, certificate errors ignored: on `kept`, whose connection
+// stays alive between requests, or else on a new session and connection. Milliseconds, or -1
+// on failure.
+inline double PlainWinHttpPost(const ClientApi& api, HINTERNET kept = nullptr) {
+  const double begin = Now();
+  UniqueWinHttp ownSession(kept ? nullptr : OpenSession().release());
+  HINTERNET session = kept ? kept : ownSession.get();
+  UniqueWinHttp connection(
+      session ? WinHttpConnect(session, L"127.0.0.1",
+                               static_cast<INTERNET_PORT>(TextToInteger(api.port)), 0)
+              : nullptr);
+  UniqueWinHttp request(connection
+                            ? WinHttpOpenRequest(connection.get(), L"POST", L"/lol-lobby/v2/lobby",
+                                                 nullptr, WINHTTP_NO_REFERER,
+                                                 WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE)
+                            : nullptr);
+  if (!request) return -1;
+  DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE |
+                SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+  const std::wstring headers =
+      WideFromText(ConcatText("Content-Type: application/json\r\nAuthorization: Basic ",
+                              EncodeBase64(TextToBytes(ConcatText("riot:", api.password)))));
+  std::string body =
+      "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+      "\"mapId\":11,\"teamSize\":5},\"lobbyName\":\"bench\"},\"isCustom\":true}";
+  if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                          body.data(), static_cast<DWORD>(body.size()),
+                          static_cast<DWORD>(body.size()), 0) ||
+      !WinHttpReceiveResponse(request.get(), nullptr))
+    return -1;
+  char buffer[4096];
+  for (DWORD read = 0; WinHttpReadData(request.get(), buffer, sizeof buffer, &read) && read > 0;) {
+  }
+  return Now() - begin;
+}
+
+}  // namespace tarnwick::bench

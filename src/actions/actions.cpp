@@ -100,7 +100,7 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
   program.services.EnableControl(button, false);
-  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials);
+  StartProfileFetch(program, credentials);
 }
 
 Text PracticeLobbyLabel(Program&, const Text& reply) {

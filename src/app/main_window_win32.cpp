@@ -17,10 +17,8 @@ constexpr wchar_t kWindowClass[] = L"TarnwickMainWindow";
 constexpr int kIconResource = 1;
 // Posted once the window exists, so the created event runs with the window complete.
 constexpr UINT kCreatedMessage = WM_APP + 1;
-// Posted by SetControlText from other threads.
-constexpr UINT kApplyTextsMessage = WM_APP + 2;
 // Posted by RunOnWindowThread.
-constexpr UINT kRunRoutinesMessage = WM_APP + 3;
+constexpr UINT kRunRoutinesMessage = WM_APP + 2;
 // Looks for the game client once a second; nothing happens on it while it is followed.
 constexpr UINT_PTR kClientWatchTimer = 1;
 constexpr UINT kClientWatchMilliseconds = 1000;
@@ -97,7 +95,6 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     std::lock_guard lock(self->mutex_);
     self->window_ = nullptr;
-    self->pendingTexts_.clear();
     self->pendingRoutines_.clear();
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -110,9 +107,6 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       OnMainWindowCreated(*program_);
       // The watch starts after the first look, so it does not load that client again.
       SetTimer(window, kClientWatchTimer, kClientWatchMilliseconds, nullptr);
-      return 0;
-    case kApplyTextsMessage:
-      ApplyPendingTexts();
       return 0;
     case WM_NOTIFY:
       if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
@@ -181,30 +175,19 @@ Text MainWindow::GetControlText(Control control) {
 }
 
 void MainWindow::SetControlText(Control control, std::string_view newText) {
-  std::wstring wide = WideFromText(newText);
-  std::unique_lock lock(mutex_);
-  if (!window_) return;
-  if (GetCurrentThreadId() == windowThread_) {
-    pendingTexts_.erase(control);
-    HWND item = GetDlgItem(window_, static_cast<int>(control));
-    lock.unlock();
-    SetTextIfChanged(item, wide);
+  bool onWindowThread = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!window_) return;
+    onWindowThread = GetCurrentThreadId() == windowThread_;
+  }
+  if (!onWindowThread) {
+    // Never a sent message: the window's thread may be blocked for a while, and the text is
+    // applied when it next reads its queue.
+    RunOnWindowThread([this, control, text = Text(newText)] { SetControlText(control, text); });
     return;
   }
-  // Never a sent message: the window's thread may be blocked in a request for seconds, and
-  // the text is applied when it next reads its queue.
-  pendingTexts_[control] = std::move(wide);
-  PostMessageW(window_, kApplyTextsMessage, 0, 0);
-}
-
-void MainWindow::ApplyPendingTexts() {
-  std::map<Control, std::wstring> texts;
-  {
-    std::lock_guard lock(mutex_);
-    texts.swap(pendingTexts_);
-  }
-  for (const auto& [control, text] : texts)
-    SetTextIfChanged(GetDlgItem(window_, static_cast<int>(control)), text);
+  SetTextIfChanged(GetDlgItem(window_, static_cast<int>(control)), WideFromText(newText));
 }
 
 void MainWindow::ShowStartText(Control control) {

@@ -5,7 +5,6 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -43,7 +42,6 @@ class MainWindow final : public WindowServices {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnClick(Control control);
-  void ApplyPendingTexts();
   void RunPendingRoutines();
   void GreyIfStillDisabled(Control control);
 
@@ -55,8 +53,6 @@ class MainWindow final : public WindowServices {
   DWORD windowThread_ = 0;
   UniqueFont font_;
   std::mutex mutex_;
-  // Texts set from other threads, waiting for the window's thread.
-  std::map<Control, std::wstring> pendingTexts_;
   // The text of the tooltip being shown, kept while the tooltip reads it.
   std::wstring tipText_;
   // Routines from other threads, waiting for the window's thread.

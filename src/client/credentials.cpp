@@ -22,9 +22,13 @@ std::optional<ClientCredentials> ReadLockfile(Program& program) {
   return ParseLockfile(program.files.ReadFileText(lockfilePath));
 }
 
+void StartProfileFetch(Program& program, const ClientCredentials& credentials) {
+  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials);
+}
+
 void UseCredentials(Program& program, const ClientCredentials& credentials) {
   program.state.SetCredentials(credentials);
-  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials);
+  StartProfileFetch(program, credentials);
 }
 
 std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
@@ -43,7 +47,7 @@ std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
 
 std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
   std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
-  if (credentials && program.fetchPlayerProfile) program.fetchPlayerProfile(program, *credentials);
+  if (credentials) StartProfileFetch(program, *credentials);
   return credentials;
 }
 

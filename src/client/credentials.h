@@ -12,6 +12,8 @@ inline constexpr std::string_view kClientExeName = "LeagueClient.exe";
 // The port and password of the lockfile beside the executable the path box names; nothing
 // when it cannot be read or is not a valid lockfile.
 std::optional<ClientCredentials> ReadLockfile(Program& program);
+// Starts one profile fetch with a copy of the pair.
+void StartProfileFetch(Program& program, const ClientCredentials& credentials);
 // Stores the pair and starts one profile fetch with a copy of it.
 void UseCredentials(Program& program, const ClientCredentials& credentials);
 // The port and password when the client runs and its lockfile gave them; then they are also

@@ -148,7 +148,7 @@ class WinHttpRequestObject final : public RequestObject {
   }
 
   bool Send(const Text& body) override {
-    const Text utf8 = WideToMultiByte(MultiByteToWide(body, kCodePageChinese), kCodePageUtf8);
+    const Text utf8 = AnsiToUtf8(body);
     return SendBody(std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
   }
 

@@ -93,12 +93,40 @@ bool PollUntil(Condition condition, double timeoutMs) {
   return false;
 }
 
-std::wstring ControlText(HWND window, int id) {
+// The controls the bench clicks and reads, looked up once. From another process, Wine's
+// GetDlgItem asks the server for each child in turn until it meets the ID: on the tool's 22
+// controls that is about 1.5 ms, which a lookup inside a timed step would add to the tool
+// and hardly at all to a floor window of two controls.
+struct Controls {
+  HWND window = nullptr;
+  HWND practice = nullptr;
+  HWND queue = nullptr;
+  HWND status = nullptr;
+  HWND level = nullptr;
+};
+
+Controls FindControls(HWND window) {
+  return {window, GetDlgItem(window, kPracticeButton), GetDlgItem(window, kQueueButton),
+          GetDlgItem(window, kStatusLabel), GetDlgItem(window, kLevelLabel)};
+}
+
+std::wstring ControlText(HWND control) {
   wchar_t buffer[512]{};
   DWORD_PTR copied = 0;
-  SendMessageTimeoutW(GetDlgItem(window, id), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer),
-                      SMTO_BLOCK, 5000, &copied);
+  SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
+                      &copied);
   return buffer;
+}
+
+// Empties the status label, posts a click on `button` as a user's click arrives, and waits
+// for the label's new text; false when none came.
+bool ClickAndWait(const Controls& controls, HWND button, double* clickedAt = nullptr) {
+  SendMessageTimeoutW(controls.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_BLOCK,
+                      5000, nullptr);
+  const WPARAM clicked = MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED);
+  if (clickedAt) *clickedAt = Now();
+  PostMessageW(controls.window, WM_COMMAND, clicked, reinterpret_cast<LPARAM>(button));
+  return PollUntil([&] { return !ControlText(controls.status).empty(); }, 20000);
 }
 
 void Close(Started& started) {
@@ -156,15 +184,10 @@ bool ControlSimulator(const std::wstring& dir, const std::string& lines) {
       60000);
 }
 
-// A click on `window`'s practice-lobby button, as a user's click arrives, to the label's new
-// text; -1 when no text came.
-double TimeClick(HWND window) {
-  SendMessageTimeoutW(GetDlgItem(window, kStatusLabel), WM_SETTEXT, 0,
-                      reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000, nullptr);
-  const double click = Now();
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(kPracticeButton, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(window, kPracticeButton)));
-  if (!PollUntil([&] { return !ControlText(window, kStatusLabel).empty(); }, 20000)) return -1;
+// A click on the practice-lobby button to the label's new text; -1 when no text came.
+double TimeClick(const Controls& controls) {
+  double click = 0;
+  if (!ClickAndWait(controls, controls.practice, &click)) return -1;
   return Now() - click;
 }
 
@@ -232,8 +255,9 @@ int wmain(int argc, wchar_t** argv) {
   Started started = Start(tool);
   HWND window = nullptr;
   PollUntil([&] { return (window = VisibleTopWindow(started.processId)) != nullptr; }, 10000);
+  const Controls controls = FindControls(window);
   double profileMs = -1;
-  if (window && PollUntil([&] { return ControlText(window, kLevelLabel) != L"0000"; }, 20000))
+  if (window && PollUntil([&] { return ControlText(controls.level) != L"0000"; }, 20000))
     profileMs = Now() - begin;
 
   // Each click is followed by the floors, so that the tool and its floors share whatever
@@ -245,14 +269,15 @@ int wmain(int argc, wchar_t** argv) {
   Started floor = Start(floorExe, L"\"" + lockfile + L"\"");
   HWND floorWindow = nullptr;
   PollUntil([&] { return (floorWindow = VisibleTopWindow(floor.processId)) != nullptr; }, 10000);
+  const Controls floorControls = FindControls(floorWindow);
   const ClientApi api = ReadLockfile(lockfile);
   UniqueWinHttp keptSession = OpenSession();
   std::vector<double> clicks, floorClicks, plain, kept;
   // The tool's click goes right after the floor's: the profile fetch that follows each of
   // its lobbies then overlaps the plain requests, not the other window's click.
   for (int i = 0; window && floorWindow && i < runs + 1; ++i) {
-    floorClicks.push_back(TimeClick(floorWindow));
-    const double click = TimeClick(window);
+    floorClicks.push_back(TimeClick(floorControls));
+    const double click = TimeClick(controls);
     if (click < 0) break;
     clicks.push_back(click);
     plain.push_back(PlainWinHttpPost(api));
@@ -264,11 +289,7 @@ int wmain(int argc, wchar_t** argv) {
   // The queue lobby reads its answer through the script engine: what that adds.
   double queueWorkingSetMb = 0;
   if (window) {
-    SendMessageTimeoutW(GetDlgItem(window, kStatusLabel), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000, nullptr);
-    PostMessageW(window, WM_COMMAND, MAKEWPARAM(kQueueButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(window, kQueueButton)));
-    PollUntil([&] { return !ControlText(window, kStatusLabel).empty(); }, 20000);
+    ClickAndWait(controls, controls.queue);
     queueWorkingSetMb = PeakWorkingSetMb(started.process.get());
   }
 
@@ -278,12 +299,12 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < 5; ++i) {
       double begin = Now();
       if (!ControlSimulator(simDir, "gone")) break;
-      if (PollUntil([&] { return ControlText(window, kLevelLabel) == L"0000"; }, 20000))
+      if (PollUntil([&] { return ControlText(controls.level) == L"0000"; }, 20000))
         exits.push_back(Now() - begin);
       // From the acknowledgement: the process runs and its lockfile is written.
       if (!ControlSimulator(simDir, "restart")) break;
       begin = Now();
-      if (PollUntil([&] { return ControlText(window, kLevelLabel) != L"0000"; }, 20000))
+      if (PollUntil([&] { return ControlText(controls.level) != L"0000"; }, 20000))
         starts.push_back(Now() - begin);
     }
   }

@@ -4,8 +4,6 @@
 #include <shellapi.h>
 
 #include "actions/actions.h"
-#include "app/control_table.h"
-#include "app/window_layout_win32.h"
 #include "client/credentials.h"
 #include "text/wide_win32.h"
 
@@ -66,7 +64,7 @@ bool MainWindow::Create(Program& program) {
                                 MulDiv(kMainWindowY, dpi, 96), outer.right - outer.left,
                                 outer.bottom - outer.top, nullptr, nullptr, instance_, this);
   if (!window) return false;
-  CreateControls(window, instance_, font_.get(), layout);
+  controls_ = CreateControls(window, instance_, font_.get(), layout);
   PostMessageW(window, kCreatedMessage, 0, 0);
   return true;
 }
@@ -166,8 +164,13 @@ void MainWindow::OnClick(Control control) {
   }
 }
 
+HWND MainWindow::Item(Control control) const {
+  const ControlRow* row = FindRow(static_cast<int>(control));
+  return row ? controls_[static_cast<std::size_t>(row - kControls.data())] : nullptr;
+}
+
 Text MainWindow::GetControlText(Control control) {
-  HWND item = window_ ? GetDlgItem(window_, static_cast<int>(control)) : nullptr;
+  HWND item = window_ ? Item(control) : nullptr;
   if (!item) return {};
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), int(text.size()))));
@@ -187,7 +190,7 @@ void MainWindow::SetControlText(Control control, std::string_view newText) {
     RunOnWindowThread([this, control, text = Text(newText)] { SetControlText(control, text); });
     return;
   }
-  SetTextIfChanged(GetDlgItem(window_, static_cast<int>(control)), WideFromText(newText));
+  if (HWND item = Item(control)) SetTextIfChanged(item, WideFromText(newText));
 }
 
 void MainWindow::ShowStartText(Control control) {
@@ -197,28 +200,26 @@ void MainWindow::ShowStartText(Control control) {
 
 // A control is disabled for the logic at once, and greyed only when it stays disabled for
 // a moment: a lobby request to the local client mostly ends within milliseconds, and
-// redrawing the button twice for it would flicker and slow the answer down.
+// redrawing the button twice for it would flicker and slow the answer down. Enabling leaves
+// the timer to end itself, so that showing an answer asks nothing of the window server.
 void MainWindow::EnableControl(Control control, bool enabled) {
-  const auto timer = static_cast<UINT_PTR>(control);
-  HWND item = GetDlgItem(window_, static_cast<int>(control));
+  HWND item = Item(control);
   if (enabled) {
     disabled_.erase(control);
-    KillTimer(window_, timer);
-    if (!IsWindowEnabled(item)) EnableWindow(item, TRUE);
+    if (item && !IsWindowEnabled(item)) EnableWindow(item, TRUE);
   } else if (disabled_.insert(control).second) {
-    SetTimer(window_, timer, kGreyAfterMilliseconds, nullptr);
+    SetTimer(window_, static_cast<UINT_PTR>(control), kGreyAfterMilliseconds, nullptr);
   }
 }
 
 void MainWindow::GreyIfStillDisabled(Control control) {
   KillTimer(window_, static_cast<UINT_PTR>(control));
-  if (disabled_.contains(control))
-    EnableWindow(GetDlgItem(window_, static_cast<int>(control)), FALSE);
+  if (disabled_.contains(control)) EnableWindow(Item(control), FALSE);
 }
 
 bool MainWindow::IsControlEnabled(Control control) {
-  return !disabled_.contains(control) &&
-         IsWindowEnabled(GetDlgItem(window_, static_cast<int>(control))) != FALSE;
+  HWND item = Item(control);
+  return !disabled_.contains(control) && item && IsWindowEnabled(item) != FALSE;
 }
 
 void MainWindow::RunOnWindowThread(std::function<void()> routine) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "app/window_layout_win32.h"
 #include "base/unique_handle_win32.h"
 #include "client/client_watch.h"
 #include "client/program.h"
@@ -44,12 +45,16 @@ class MainWindow final : public WindowServices {
   void OnClick(Control control);
   void RunPendingRoutines();
   void GreyIfStillDisabled(Control control);
+  // The control's window, kept from its creation: GetDlgItem asks the window server for the
+  // list of children each time.
+  HWND Item(Control control) const;
 
   HINSTANCE instance_;
   Program* program_ = nullptr;
   std::unique_ptr<ClientWatch> watch_;
   std::set<Control> disabled_;  // on the window's thread only
   HWND window_ = nullptr;       // written on the window's thread, under mutex_
+  ControlWindows controls_{};   // written once, before any other thread reads them
   DWORD windowThread_ = 0;
   UniqueFont font_;
   std::mutex mutex_;

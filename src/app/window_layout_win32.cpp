@@ -85,7 +85,9 @@ WindowLayout MeasureWindowLayout(HFONT font, int dpi) {
                       dc.LineHeight(), dpi);
 }
 
-void CreateControls(HWND window, HINSTANCE instance, HFONT font, const WindowLayout& layout) {
+ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
+                              const WindowLayout& layout) {
+  ControlWindows controls{};
   HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
@@ -98,6 +100,7 @@ void CreateControls(HWND window, HINSTANCE instance, HFONT font, const WindowLay
         place.width, place.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
         instance, nullptr);
     if (!control) continue;
+    controls[i] = control;
     if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     if (tips && row.kind != ControlKind::kButton) {
       TTTOOLINFOW tool{};
@@ -109,6 +112,7 @@ void CreateControls(HWND window, HINSTANCE instance, HFONT font, const WindowLay
       SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
   }
+  return controls;
 }
 
 std::wstring WholeTextTip(HWND control) {

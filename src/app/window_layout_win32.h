@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 
+#include "app/control_table.h"
 #include "app/layout.h"
 #include "base/unique_handle_win32.h"
 
@@ -17,9 +19,12 @@ int ScreenDpi();
 UniqueFont CreateWindowFont();
 // The table's places for texts measured in `font`.
 WindowLayout MeasureWindowLayout(HFONT font, int dpi);
+// The controls' windows in table order; null where one could not be created.
+using ControlWindows = std::array<HWND, kControls.size()>;
 // Creates the controls on `window` in table order, with `font`, and one tooltip for every
 // label and edit box.
-void CreateControls(HWND window, HINSTANCE instance, HFONT font, const WindowLayout& layout);
+ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
+                              const WindowLayout& layout);
 // The whole text of a label or edit box when it does not fit its room; empty when it does.
 std::wstring WholeTextTip(HWND control);
 

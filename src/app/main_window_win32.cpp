@@ -72,6 +72,11 @@ bool MainWindow::Create(Program& program) {
 void MainWindow::RunMessageLoop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The tooltip sees the mouse here rather than by subclassing the controls: under Wine a
+    // subclassed control asks the window server for its subclass on every message it gets,
+    // and reading or showing a text is several messages.
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST && controls_.tips)
+      SendMessageW(controls_.tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
     // Tab and Shift+Tab move between the controls.
     if (window_ && IsDialogMessageW(window_, &message)) continue;
     TranslateMessage(&message);
@@ -166,7 +171,7 @@ void MainWindow::OnClick(Control control) {
 
 HWND MainWindow::Item(Control control) const {
   const ControlRow* row = FindRow(static_cast<int>(control));
-  return row ? controls_[static_cast<std::size_t>(row - kControls.data())] : nullptr;
+  return row ? controls_.items[static_cast<std::size_t>(row - kControls.data())] : nullptr;
 }
 
 Text MainWindow::GetControlText(Control control) {

@@ -88,9 +88,10 @@ WindowLayout MeasureWindowLayout(HFONT font, int dpi) {
 ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
                               const WindowLayout& layout) {
   ControlWindows controls{};
-  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
+  HWND tips = controls.tips =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const ControlRow& row = kControls[i];
     const ControlRect& place = layout.controls[i];
@@ -100,12 +101,12 @@ ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
         place.width, place.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
         instance, nullptr);
     if (!control) continue;
-    controls[i] = control;
+    controls.items[i] = control;
     if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     if (tips && row.kind != ControlKind::kButton) {
       TTTOOLINFOW tool{};
       tool.cbSize = TTTOOLINFOW_V2_SIZE;
-      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.uFlags = TTF_IDISHWND;
       tool.hwnd = window;
       tool.uId = reinterpret_cast<UINT_PTR>(control);
       tool.lpszText = LPSTR_TEXTCALLBACKW;

@@ -19,8 +19,13 @@ int ScreenDpi();
 UniqueFont CreateWindowFont();
 // The table's places for texts measured in `font`.
 WindowLayout MeasureWindowLayout(HFONT font, int dpi);
-// The controls' windows in table order; null where one could not be created.
-using ControlWindows = std::array<HWND, kControls.size()>;
+// The controls' windows in table order (null where one could not be created), and the
+// tooltip of the labels and edit boxes. The tooltip does not subclass them: it learns of the
+// mouse from the messages the window's message loop relays to it (TTM_RELAYEVENT).
+struct ControlWindows {
+  std::array<HWND, kControls.size()> items{};
+  HWND tips = nullptr;
+};
 // Creates the controls on `window` in table order, with `font`, and one tooltip for every
 // label and edit box.
 ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,

@@ -5,8 +5,8 @@
 // - a click on the practice-lobby button to its label, first click and later clicks, beside
 //   the same HTTPS request made here with plain WinHTTP, on a new session each time and on
 //   one kept-alive session, and beside a window that makes that request when its button is
-//   clicked (click_floor.exe, this source built as a windowed program), clicked and read the
-//   same way;
+//   clicked (click_floor.exe), clicked and read the same way: on its window's thread, and on
+//   a worker thread as the tool does;
 // - with the simulator's folder: a client that starts to its profile shown, and a client
 //   that exits to the labels' start texts;
 // - the tool's peak working set beside the bare window and a program that only makes the
@@ -267,16 +267,22 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring floorExe = self;
   floorExe.replace(floorExe.rfind(L'\\') + 1, std::wstring::npos, L"click_floor.exe");
   Started floor = Start(floorExe, L"\"" + lockfile + L"\"");
-  HWND floorWindow = nullptr;
+  Started workerFloor = Start(floorExe, L"--worker \"" + lockfile + L"\"");
+  HWND floorWindow = nullptr, workerFloorWindow = nullptr;
   PollUntil([&] { return (floorWindow = VisibleTopWindow(floor.processId)) != nullptr; }, 10000);
+  PollUntil(
+      [&] { return (workerFloorWindow = VisibleTopWindow(workerFloor.processId)) != nullptr; },
+      10000);
   const Controls floorControls = FindControls(floorWindow);
+  const Controls workerFloorControls = FindControls(workerFloorWindow);
   const ClientApi api = ReadLockfile(lockfile);
   UniqueWinHttp keptSession = OpenSession();
-  std::vector<double> clicks, floorClicks, plain, kept;
-  // The tool's click goes right after the floor's: the profile fetch that follows each of
-  // its lobbies then overlaps the plain requests, not the other window's click.
-  for (int i = 0; window && floorWindow && i < runs + 1; ++i) {
+  std::vector<double> clicks, floorClicks, workerFloorClicks, plain, kept;
+  // The tool's click goes right after the floors': the profile fetch that follows each of
+  // its lobbies then overlaps the plain requests, not another window's click.
+  for (int i = 0; window && floorWindow && workerFloorWindow && i < runs + 1; ++i) {
     floorClicks.push_back(TimeClick(floorControls));
+    workerFloorClicks.push_back(TimeClick(workerFloorControls));
     const double click = TimeClick(controls);
     if (click < 0) break;
     clicks.push_back(click);
@@ -284,6 +290,7 @@ int wmain(int argc, wchar_t** argv) {
     kept.push_back(PlainWinHttpPost(api, keptSession.get()));
   }
   Close(floor);
+  Close(workerFloor);
 
   const double toolWorkingSetMb = PeakWorkingSetMb(started.process.get());
   // The queue lobby reads its answer through the script engine: what that adds.
@@ -325,6 +332,9 @@ int wmain(int argc, wchar_t** argv) {
     Row("practice lobby click to label, later", later,
         Median(std::vector<double>(floorClicks.begin() + 1, floorClicks.end())),
         "click on a plain window");
+    Row("practice lobby click to label, later", later,
+        Median(std::vector<double>(workerFloorClicks.begin() + 1, workerFloorClicks.end())),
+        "plain window, on a worker");
   }
   std::printf("%-44s %9.1f ms\n", "start to filled-in profile", profileMs);
   if (!starts.empty()) {

@@ -68,6 +68,7 @@ class FakeRequests : public RequestQueue {
   RequestObjectFactory createObject = [] { return std::shared_ptr<RequestObject>(); };
   bool hold = false;
   std::deque<Task> held;
+  std::size_t heldAhead = 0;  // the first of `held`, from PostAhead
   std::vector<Text> sessions;
   std::vector<bool> postedAhead;  // in the order posted
 
@@ -79,6 +80,7 @@ class FakeRequests : public RequestQueue {
     while (!held.empty()) {
       Task task = std::move(held.front());
       held.pop_front();
+      if (heldAhead > 0) --heldAhead;
       Run(task);
     }
   }
@@ -88,8 +90,10 @@ class FakeRequests : public RequestQueue {
     sessions.push_back(std::move(session));
     postedAhead.push_back(ahead);
     if (!hold) return Run(task);
+    // As the worker orders them: ahead of the tasks from Post, behind earlier ones from
+    // PostAhead.
     if (ahead) {
-      held.push_front(std::move(task));
+      held.insert(held.begin() + static_cast<std::ptrdiff_t>(heldAhead++), std::move(task));
     } else {
       held.push_back(std::move(task));
     }

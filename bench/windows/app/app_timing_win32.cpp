@@ -28,6 +28,7 @@
 namespace {
 
 using namespace tarnwick::bench;
+using tarnwick::ClientCredentials;
 using tarnwick::UniqueHandle;
 using tarnwick::UniqueWinHttp;
 
@@ -193,7 +194,7 @@ double TimeClick(const Controls& controls) {
 
 // The minimal WinHTTP program: `runs` POSTs on one session, then it waits to be measured.
 int PlainRequests(const std::wstring& lockfile, int runs) {
-  const ClientApi api = ReadLockfile(lockfile);
+  const ClientCredentials api = ReadLockfile(lockfile);
   UniqueWinHttp session = OpenSession();
   for (int i = 0; i < runs; ++i) PlainWinHttpPost(api, session.get());
   UniqueHandle done(OpenEventW(EVENT_MODIFY_STATE, FALSE, kPlainDoneEvent));
@@ -275,7 +276,7 @@ int wmain(int argc, wchar_t** argv) {
       10000);
   const Controls floorControls = FindControls(floorWindow);
   const Controls workerFloorControls = FindControls(workerFloorWindow);
-  const ClientApi api = ReadLockfile(lockfile);
+  const ClientCredentials api = ReadLockfile(lockfile);
   UniqueWinHttp keptSession = OpenSession();
   std::vector<double> clicks, floorClicks, workerFloorClicks, plain, kept;
   // The tool's click goes right after the floors': the profile fetch that follows each of

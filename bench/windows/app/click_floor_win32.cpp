@@ -14,12 +14,13 @@
 namespace {
 
 using namespace tarnwick::bench;
+using tarnwick::ClientCredentials;
 using tarnwick::UniqueWinHttp;
 
 constexpr UINT kAnswerMessage = WM_APP + 1;
 
 struct Floor {
-  ClientApi api;
+  ClientCredentials api;
   UniqueWinHttp session;
   bool worker = false;
   std::mutex mutex;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "client/lockfile.h"
 #include "text/text.h"
 #include "text/wide_win32.h"
 #include "web/base64.h"
@@ -28,16 +29,9 @@ inline double Now() {
   return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-struct ClientApi {
-  Text port;
-  Text password;
-};
-
-// The port and password the way the tool reads them: members 3 and 4 of the lockfile.
-inline ClientApi ReadLockfile(const std::wstring& path) {
-  const TextArray members = SplitText(ReadFileText(TextFromWide(path)), ":");
-  if (members.size() < 5) return {};
-  return {members[2], members[3]};
+// The port and password the way the tool reads them; empty when the lockfile gives none.
+inline ClientCredentials ReadLockfile(const std::wstring& path) {
+  return ParseLockfile(ReadFileText(TextFromWide(path))).value_or(ClientCredentials{});
 }
 
 inline UniqueWinHttp OpenSession() {
@@ -48,13 +42,13 @@ inline UniqueWinHttp OpenSession() {
 // One POST of a practice-lobby body, certificate errors ignored: on `kept`, whose connection
 // stays alive between requests, or else on a new session and connection. Milliseconds, or -1
 // on failure.
-inline double PlainWinHttpPost(const ClientApi& api, HINTERNET kept = nullptr) {
+inline double PlainWinHttpPost(const ClientCredentials& api, HINTERNET kept = nullptr) {
   const double begin = Now();
   UniqueWinHttp ownSession(kept ? nullptr : OpenSession().release());
   HINTERNET session = kept ? kept : ownSession.get();
   UniqueWinHttp connection(
       session ? WinHttpConnect(session, L"127.0.0.1",
-                               static_cast<INTERNET_PORT>(TextToInteger(api.port)), 0)
+                               static_cast<INTERNET_PORT>(TextToInteger(api.clientPort)), 0)
               : nullptr);
   UniqueWinHttp request(connection
                             ? WinHttpOpenRequest(connection.get(), L"POST", L"/lol-lobby/v2/lobby",
@@ -67,7 +61,7 @@ inline double PlainWinHttpPost(const ClientApi& api, HINTERNET kept = nullptr) {
   WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
   const std::wstring headers =
       WideFromText(ConcatText("Content-Type: application/json\r\nAuthorization: Basic ",
-                              EncodeBase64(TextToBytes(ConcatText("riot:", api.password)))));
+                              EncodeBase64(TextToBytes(ConcatText("riot:", api.clientPassword)))));
   std::string body =
       "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
       "\"mapId\":11,\"teamSize\":5},\"lobbyName\":\"bench\"},\"isCustom\":true}";

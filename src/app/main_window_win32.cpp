@@ -174,15 +174,23 @@ HWND MainWindow::Item(Control control) const {
   return row ? controls_.items[static_cast<std::size_t>(row - kControls.data())] : nullptr;
 }
 
-Text MainWindow::GetControlText(Control control) {
+std::wstring MainWindow::ItemText(Control control) const {
   HWND item = window_ ? Item(control) : nullptr;
   if (!item) return {};
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), int(text.size()))));
-  return TextFromWide(text);
+  return text;
 }
 
-void MainWindow::SetControlText(Control control, std::string_view newText) {
+Text MainWindow::GetControlText(Control control) {
+  return TextFromWide(ItemText(control));
+}
+
+std::string MainWindow::GetControlUtf8(Control control) {
+  return Utf8FromWide(ItemText(control));
+}
+
+void MainWindow::SetItemText(Control control, std::wstring text) {
   bool onWindowThread = false;
   {
     const std::lock_guard lock(mutex_);
@@ -192,10 +200,20 @@ void MainWindow::SetControlText(Control control, std::string_view newText) {
   if (!onWindowThread) {
     // Never a sent message: the window's thread may be blocked for a while, and the text is
     // applied when it next reads its queue.
-    RunOnWindowThread([this, control, text = Text(newText)] { SetControlText(control, text); });
+    RunOnWindowThread([this, control, text = std::move(text)]() mutable {
+      SetItemText(control, std::move(text));
+    });
     return;
   }
-  if (HWND item = Item(control)) SetTextIfChanged(item, WideFromText(newText));
+  if (HWND item = Item(control)) SetTextIfChanged(item, text);
+}
+
+void MainWindow::SetControlText(Control control, std::string_view newText) {
+  SetItemText(control, WideFromText(newText));
+}
+
+void MainWindow::SetControlUtf8(Control control, std::string_view utf8) {
+  SetItemText(control, WideFromUtf8(utf8));
 }
 
 void MainWindow::ShowStartText(Control control) {

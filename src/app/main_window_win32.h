@@ -31,6 +31,8 @@ class MainWindow final : public WindowServices {
 
   Text GetControlText(Control control) override;
   void SetControlText(Control control, std::string_view newText) override;
+  std::string GetControlUtf8(Control control) override;
+  void SetControlUtf8(Control control, std::string_view utf8) override;
   void ShowStartText(Control control) override;
   void EnableControl(Control control, bool enabled) override;
   bool IsControlEnabled(Control control) override;
@@ -48,6 +50,8 @@ class MainWindow final : public WindowServices {
   // The control's window, kept from its creation: GetDlgItem asks the window server for the
   // list of children each time.
   HWND Item(Control control) const;
+  std::wstring ItemText(Control control) const;
+  void SetItemText(Control control, std::wstring text);
 
   HINSTANCE instance_;
   Program* program_ = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "text/text.h"
@@ -45,6 +46,10 @@ class WindowServices {
   virtual Text GetControlText(Control control) = 0;
   // Safe from any thread; does nothing once the window is gone.
   virtual void SetControlText(Control control, std::string_view newText) = 0;
+  // The same in UTF-8, for what the client sends and for paths: shown and read whole, in any
+  // script, without passing through code page 936.
+  virtual std::string GetControlUtf8(Control control) = 0;
+  virtual void SetControlUtf8(Control control, std::string_view utf8) = 0;
   // Gives the control the text it showed when the window opened; safe from any thread.
   virtual void ShowStartText(Control control) = 0;
   virtual void EnableControl(Control control, bool enabled) = 0;

@@ -67,4 +67,24 @@ Text TextFromWide(std::wstring_view wide) {
   return BytesToText(std::string_view(text));
 }
 
+std::wstring WideFromUtf8(std::string_view utf8) {
+  const int length = ClampedLength(utf8.size());
+  if (length == 0) return {};
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
+  if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), units);
+  return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  const int length = ClampedLength(wide.size());
+  if (length == 0) return {};
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
 }  // namespace tarnwick

@@ -19,6 +19,8 @@ struct ShownMessage {
 class FakeWindowServices : public WindowServices {
  public:
   std::map<Control, Text> texts;
+  // What was set or typed in UTF-8, kept apart from the code page 936 texts.
+  std::map<Control, std::string> utf8Texts;
   std::vector<ShownMessage> messages;
   std::map<Control, bool> disabled;
   std::vector<std::function<void()>> windowRoutines;
@@ -28,6 +30,10 @@ class FakeWindowServices : public WindowServices {
   Text GetControlText(Control control) override { return texts[control]; }
   void SetControlText(Control control, std::string_view newText) override {
     texts[control] = Text(newText);
+  }
+  std::string GetControlUtf8(Control control) override { return utf8Texts[control]; }
+  void SetControlUtf8(Control control, std::string_view utf8) override {
+    utf8Texts[control] = std::string(utf8);
   }
   // The window's table holds every start text; these are the ones the logic puts back.
   void ShowStartText(Control control) override {

@@ -1,8 +1,9 @@
 // The HTTP request object that SendWebRequest drives, behind an interface so that tests can
 // put a recording fake in its place. Members are synchronous; a failed member returns false
-// or the empty answer and leaves the object usable for the next member.
+// or the empty answer and leaves the object usable for the next member, until Abort.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "text/text.h"
@@ -13,29 +14,42 @@ class RequestObject {
  public:
   virtual ~RequestObject() = default;
 
-  // Milliseconds for name resolution, connecting, sending and receiving.
+  // Milliseconds for name resolution, connecting, sending and receiving. The whole exchange,
+  // from its first byte sent to its last received, ends within the longest of them: a server
+  // that sends a byte now and then keeps every phase alive, never the exchange.
   virtual bool SetTimeouts(int resolve, int connect, int send, int receive) = 0;
   // Setting 2 sends the requests through `server` ("host:port").
   virtual bool SetProxy(int setting, const Text& server) = 0;
   virtual bool Open(const Text& method, const Text& url, bool async) = 0;
   // Index 4: certificate errors to ignore (0x0100, 0x0200, 0x1000, 0x2000 combined);
-  // index 6: 0 stops following redirects.
+  // index 6: accepted, but redirects are never followed: the only server the tool talks to
+  // has no reason to send it elsewhere, and following one would carry the password along.
   virtual bool Option(int index, int value) = 0;
   virtual bool SetRequestHeader(const Text& name, const Text& value) = 0;
   // A text body goes on the wire as UTF-8, a byte body unchanged.
   virtual bool Send(const Text& body) = 0;
   virtual bool Send(const Bytes& body) = 0;
+  // Hands the body over: a second read answers empty, so the object holds no copy of a large
+  // reply until its next request.
   virtual Bytes ResponseBody() = 0;
   // The response's header lines, each "name: value", separated by CR LF.
   virtual Text GetAllResponseHeaders() = 0;
   // 0 when there is no response.
   virtual int Status() = 0;
+  // From any thread: the exchange in flight, if any, fails at once and its connection is
+  // closed, and every later member fails. For a server that is gone, or a caller that no
+  // longer wants the answer.
+  virtual void Abort() = 0;
 };
 
 inline constexpr int kProxySettingNamed = 2;
 inline constexpr int kOptionIgnoreCertificateErrors = 4;
 inline constexpr int kOptionFollowRedirects = 6;
 inline constexpr int kIgnoreAllCertificateErrors = 0x3300;
+// The largest reply body taken. The client's replies are a few kilobytes (a full lobby of ten
+// members about 15 KB); 4 MiB is far above any of them and still small beside the memory of
+// the machines the tool runs on. A longer reply is a failed request, read no further.
+inline constexpr std::size_t kMaxResponseBytes = 4u << 20;
 
 // The platform's request object; null when it cannot be made.
 std::shared_ptr<RequestObject> CreateRequestObject();

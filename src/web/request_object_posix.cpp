@@ -17,6 +17,7 @@ class UnavailableRequestObject final : public RequestObject {
   Bytes ResponseBody() override { return {}; }
   Text GetAllResponseHeaders() override { return {}; }
   int Status() override { return 0; }
+  void Abort() override {}
 };
 
 }  // namespace

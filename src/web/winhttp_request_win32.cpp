@@ -3,9 +3,16 @@
 // API is served over HTTPS with a self-signed certificate.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "text/codepage.h"
 #include "text/wide_win32.h"
@@ -50,6 +57,109 @@ Text HeaderLinesOf(std::wstring_view raw) {
   return TextFromWide(lines);
 }
 
+// Without SetTimeouts the exchange still ends: WinHTTP's own phase timeouts restart with
+// every byte, so a server that drips would hold the request for as long as it drips.
+constexpr int kOwnDeadlineMilliseconds = 60000;
+// What one read asks for; the body grows by what came, up to kMaxResponseBytes.
+constexpr DWORD kReadChunk = 64 * 1024;
+
+// One request handle's asynchronous exchange. WinHTTP calls back on threads of its own; the
+// caller waits here for each step, until the exchange's deadline at most. The state outlives
+// the caller's wait: an abandoned request is closed, and WinHTTP may still write into its
+// buffers and call back until it announces the handle's closing (under Wine that is only once
+// the server answers or a phase times out), so the exchange keeps itself alive until then.
+class Exchange {
+ public:
+  enum class Step { kNone, kSent, kHeaders, kData, kRead, kFailed };
+
+  static std::shared_ptr<Exchange> Start(HINTERNET request, Bytes body) {
+    auto exchange = std::make_shared<Exchange>();
+    exchange->body = std::move(body);
+    exchange->self_ = exchange;
+    auto context = reinterpret_cast<DWORD_PTR>(exchange.get());
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+      exchange->self_.reset();
+      return nullptr;
+    }
+    return exchange;
+  }
+
+  static void CALLBACK Callback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
+                                DWORD length) {
+    if (context == 0) return;
+    auto* exchange = reinterpret_cast<Exchange*>(context);
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+      std::shared_ptr<Exchange> last;
+      {
+        const std::lock_guard lock(exchange->mutex_);
+        last = std::move(exchange->self_);
+      }
+      return;  // `last` may free the exchange here, after its lock is released
+    }
+    Step step = Step::kNone;
+    DWORD count = 0;
+    switch (status) {
+      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        step = Step::kSent;
+        break;
+      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        step = Step::kHeaders;
+        break;
+      case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+        step = Step::kData;
+        count = info && length >= sizeof(DWORD) ? *static_cast<DWORD*>(info) : 0;
+        break;
+      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        step = Step::kRead;
+        count = length;
+        break;
+      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        step = Step::kFailed;
+        break;
+      default:
+        return;
+    }
+    {
+      const std::lock_guard lock(exchange->mutex_);
+      exchange->step_ = step;
+      exchange->count_ = count;
+    }
+    exchange->changed_.notify_all();
+  }
+
+  // Starts a step with `call` and waits for its completion: the count it brought, or nothing
+  // when it failed, the deadline passed or the exchange was aborted.
+  template <typename Call>
+  std::optional<DWORD> Await(Step expected, std::chrono::steady_clock::time_point deadline,
+                             const std::atomic<bool>& aborted, Call call) {
+    {
+      const std::lock_guard lock(mutex_);
+      step_ = Step::kNone;
+    }
+    if (!call()) return std::nullopt;
+    std::unique_lock lock(mutex_);
+    const bool done =
+        changed_.wait_until(lock, deadline, [&] { return step_ != Step::kNone || aborted.load(); });
+    if (!done || aborted.load() || step_ != expected) return std::nullopt;
+    return count_;
+  }
+
+  void Wake() {
+    { const std::lock_guard lock(mutex_); }
+    changed_.notify_all();
+  }
+
+  Bytes body;  // what is sent, owned here until WinHTTP is done with it
+  std::vector<std::uint8_t> chunk = std::vector<std::uint8_t>(kReadChunk);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Step step_ = Step::kNone;
+  DWORD count_ = 0;
+  std::shared_ptr<Exchange> self_;
+};
+
 class WinHttpRequestObject final : public RequestObject {
  public:
   explicit WinHttpRequestObject(UniqueWinHttp session) : session_(std::move(session)) {}
@@ -78,6 +188,7 @@ class WinHttpRequestObject final : public RequestObject {
     ClearResponse();
     request_.reset();
     sent_ = false;
+    if (aborted_) return false;
     const std::optional<WebAddress> address = ParseWebAddress(url);
     if (async || !address || method.empty() || HasLineBreak(method)) {
       connect_.reset();
@@ -94,8 +205,7 @@ class WinHttpRequestObject final : public RequestObject {
       // honoured everywhere (Wine ignores it), so a named proxy gets a session of its own.
       proxySession_.reset();
       if (!proxy_.empty()) {
-        proxySession_.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_.c_str(),
-                                        WINHTTP_NO_PROXY_BYPASS, 0));
+        proxySession_ = OpenSession(WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_.c_str());
         if (!proxySession_) return false;
       }
       HINTERNET session = proxySession_ ? proxySession_.get() : session_.get();
@@ -125,10 +235,7 @@ class WinHttpRequestObject final : public RequestObject {
       ignoredCertificateErrors_ = static_cast<DWORD>(value) & kCertificateErrorFlags;
       return true;
     }
-    if (index == kOptionFollowRedirects) {
-      followRedirects_ = value != 0;
-      return true;
-    }
+    if (index == kOptionFollowRedirects) return true;
     return false;
   }
 
@@ -154,9 +261,30 @@ class WinHttpRequestObject final : public RequestObject {
 
   bool Send(const Bytes& body) override { return SendBody(body); }
 
-  Bytes ResponseBody() override { return body_; }
+  Bytes ResponseBody() override { return std::exchange(body_, {}); }
   Text GetAllResponseHeaders() override { return headers_; }
   int Status() override { return status_; }
+
+  void Abort() override {
+    aborted_ = true;
+    const std::lock_guard lock(exchangeMutex_);
+    if (exchange_) exchange_->Wake();
+  }
+
+  // Asynchronous, so that a request can be given up at its deadline: a synchronous WinHTTP
+  // call, under Wine, returns only when the server lets it, whatever closes its handle.
+  static UniqueWinHttp OpenSession(DWORD access, const wchar_t* proxy) {
+    UniqueWinHttp session(WinHttpOpen(nullptr, access, proxy ? proxy : WINHTTP_NO_PROXY_NAME,
+                                      WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+    if (!session) return session;
+    const DWORD notifications =
+        WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
+    if (WinHttpSetStatusCallback(session.get(), &Exchange::Callback, notifications, 0) ==
+        WINHTTP_INVALID_STATUS_CALLBACK) {
+      session.reset();
+    }
+    return session;
+  }
 
  private:
   void ClearResponse() {
@@ -180,11 +308,14 @@ class WinHttpRequestObject final : public RequestObject {
         return false;
       }
     }
-    if (!followRedirects_) {
-      DWORD feature = WINHTTP_DISABLE_REDIRECTS;
-      if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
-        return false;
-      }
+    // Never followed, whatever Option asked: a redirect would take the request, its password
+    // and the kept-alive connection to another server. The policy is not known to every
+    // WinHTTP; the disabled feature is, and a 3xx that still comes back fails the request.
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+    DWORD feature = WINHTTP_DISABLE_REDIRECTS;
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
+      return false;
     }
     if (secure_ && ignoredCertificateErrors_ != 0) {
       DWORD flags = ignoredCertificateErrors_;
@@ -195,29 +326,66 @@ class WinHttpRequestObject final : public RequestObject {
     return true;
   }
 
-  // All or nothing: a request that fails part-way leaves no status, headers or body.
+  // All or nothing: a request that fails part-way leaves no status, headers or body. One that
+  // fails by its deadline or Abort closes its request and its connection, so nothing of it
+  // is reused.
   bool SendBody(std::span<const std::uint8_t> body) {
     ClearResponse();
-    if (!request_ || sent_ || body.size() > MAXDWORD) return false;
+    if (!request_ || sent_ || body.size() > MAXDWORD || aborted_) return false;
     sent_ = true;
     if (!ApplySettings()) return false;
-    const auto length = static_cast<DWORD>(body.size());
-    void* data = length == 0 ? WINHTTP_NO_REQUEST_DATA : const_cast<std::uint8_t*>(body.data());
-    if (!WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length,
-                            0) ||
-        !WinHttpReceiveResponse(request_.get(), nullptr)) {
+    const int longest =
+        timeouts_ ? std::max({(*timeouts_)[0], (*timeouts_)[1], (*timeouts_)[2], (*timeouts_)[3]})
+                  : kOwnDeadlineMilliseconds;
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(longest > 0 ? longest : kOwnDeadlineMilliseconds);
+    std::shared_ptr<Exchange> exchange =
+        Exchange::Start(request_.get(), Bytes(body.begin(), body.end()));
+    if (!exchange) return false;
+    {
+      const std::lock_guard lock(exchangeMutex_);
+      exchange_ = exchange;
+    }
+    const bool done = RunExchange(*exchange, deadline);
+    {
+      const std::lock_guard lock(exchangeMutex_);
+      exchange_.reset();
+    }
+    if (!done) {
+      request_.reset();
+      connect_.reset();
+      ClearResponse();
+    }
+    return done;
+  }
+
+  bool RunExchange(Exchange& exchange, std::chrono::steady_clock::time_point deadline) {
+    HINTERNET request = request_.get();
+    const auto length = static_cast<DWORD>(exchange.body.size());
+    void* data = length == 0 ? WINHTTP_NO_REQUEST_DATA : exchange.body.data();
+    using Step = Exchange::Step;
+    if (!exchange.Await(Step::kSent, deadline, aborted_,
+                        [&] {
+                          return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data,
+                                                    length, length, 0) != FALSE;
+                        }) ||
+        !exchange.Await(Step::kHeaders, deadline, aborted_,
+                        [&] { return WinHttpReceiveResponse(request, nullptr) != FALSE; })) {
       return false;
     }
     DWORD status = 0;
     DWORD size = sizeof status;
-    if (!WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                             WINHTTP_NO_HEADER_INDEX)) {
+                             WINHTTP_NO_HEADER_INDEX) ||
+        (status >= 300 && status < 400)) {
       return false;
     }
     std::optional<Text> headers = QueryHeaderLines();
-    std::optional<Bytes> responseBody = ReadBody();
-    if (!headers || !responseBody) return false;
+    if (!headers) return false;
+    std::optional<Bytes> responseBody = ReadBody(exchange, deadline);
+    if (!responseBody) return false;
     status_ = static_cast<int>(status);
     headers_ = std::move(*headers);
     body_ = std::move(*responseBody);
@@ -241,20 +409,35 @@ class WinHttpRequestObject final : public RequestObject {
     return HeaderLinesOf(raw);
   }
 
-  std::optional<Bytes> ReadBody() {
+  // Read into the exchange's own chunk, which outlives an abandoned read, and kept within
+  // kMaxResponseBytes: a declared length beyond it fails before a byte is read.
+  std::optional<Bytes> ReadBody(Exchange& exchange,
+                                std::chrono::steady_clock::time_point deadline) {
+    HINTERNET request = request_.get();
     Bytes body;
+    DWORD declared = 0;
+    DWORD size = sizeof declared;
+    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                            WINHTTP_HEADER_NAME_BY_INDEX, &declared, &size,
+                            WINHTTP_NO_HEADER_INDEX)) {
+      if (declared > kMaxResponseBytes) return std::nullopt;
+      body.reserve(declared);
+    }
+    using Step = Exchange::Step;
     for (;;) {
-      DWORD available = 0;
-      if (!WinHttpQueryDataAvailable(request_.get(), &available)) return std::nullopt;
-      if (available == 0) return body;
-      const std::size_t offset = body.size();
-      body.resize(offset + available);
-      DWORD read = 0;
-      if (!WinHttpReadData(request_.get(), body.data() + offset, available, &read)) {
-        return std::nullopt;
-      }
-      body.resize(offset + read);
-      if (read == 0) return body;
+      const std::optional<DWORD> available = exchange.Await(Step::kData, deadline, aborted_, [&] {
+        return WinHttpQueryDataAvailable(request, nullptr) != FALSE;
+      });
+      if (!available) return std::nullopt;
+      if (*available == 0) return body;
+      const DWORD wanted = std::min<DWORD>(*available, kReadChunk);
+      const std::optional<DWORD> read = exchange.Await(Step::kRead, deadline, aborted_, [&] {
+        return WinHttpReadData(request, exchange.chunk.data(), wanted, nullptr) != FALSE;
+      });
+      if (!read || *read > wanted) return std::nullopt;
+      if (*read == 0) return body;
+      if (body.size() + *read > kMaxResponseBytes) return std::nullopt;
+      body.insert(body.end(), exchange.chunk.begin(), exchange.chunk.begin() + *read);
     }
   }
 
@@ -270,10 +453,12 @@ class WinHttpRequestObject final : public RequestObject {
   std::optional<std::array<int, 4>> timeouts_;
   std::wstring proxy_;
   DWORD ignoredCertificateErrors_ = 0;
-  bool followRedirects_ = true;
   Bytes body_;
   Text headers_;
   int status_ = 0;
+  std::atomic<bool> aborted_ = false;
+  std::mutex exchangeMutex_;  // guards exchange_, which Abort reaches from another thread
+  std::shared_ptr<Exchange> exchange_;
 };
 
 }  // namespace
@@ -281,8 +466,7 @@ class WinHttpRequestObject final : public RequestObject {
 // No proxy unless one is named: the tool talks to 127.0.0.1, and a proxy picked up from the
 // environment or the system settings would only stand in the way.
 std::shared_ptr<RequestObject> CreateRequestObject() {
-  UniqueWinHttp session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0));
+  UniqueWinHttp session = WinHttpRequestObject::OpenSession(WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr);
   if (!session) return nullptr;
   return std::make_shared<WinHttpRequestObject>(std::move(session));
 }

@@ -283,4 +283,33 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
   std::filesystem::rename(temporary, path);
 }
 
+bool Drip(Stream& stream, std::string_view data, int intervalMs) {
+  for (const char byte : data) {
+    if (!stream.Write(std::string_view(&byte, 1))) return false;
+    usleep(static_cast<useconds_t>(intervalMs) * 1000);
+  }
+  return true;
+}
+
+bool SendEndlessReply(Stream& stream) {
+  if (!stream.Write(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"))
+    return false;
+  const std::string chunk(64 * 1024, 'x');
+  while (stream.Write(chunk)) {
+  }
+  return false;
+}
+
+void DripTlsHandshake(const Fd& socket, int intervalMs) {
+  char hello[4096];
+  if (recv(socket.get(), hello, sizeof hello, 0) <= 0) return;
+  // A handshake record of the largest length: the client waits for all of it.
+  const std::string record = std::string("\x16\x03\x03\xff\xff", 5) + std::string(65535, '\x02');
+  for (const char byte : record) {
+    if (send(socket.get(), &byte, 1, MSG_NOSIGNAL) != 1) return;
+    usleep(static_cast<useconds_t>(intervalMs) * 1000);
+  }
+}
+
 }  // namespace tarnwick::test_http

@@ -105,6 +105,13 @@ std::optional<std::string> Compress(std::string_view body, std::string_view codi
 // Whether an Accept-Encoding value lists `coding` with a quality above zero.
 bool AcceptsCoding(std::string_view acceptEncoding, std::string_view coding);
 
+// Hostile replies: `data` one byte every `intervalMs`; a head with no length and then bytes
+// without end; a TLS handshake that never completes, a byte of a record every `intervalMs`.
+// Each ends when the client goes away, false then.
+bool Drip(Stream& stream, std::string_view data, int intervalMs);
+bool SendEndlessReply(Stream& stream);
+void DripTlsHandshake(const Fd& socket, int intervalMs);
+
 // Writes PATH.tmp and renames it into place, so that a reader never sees half a file.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 

@@ -2,6 +2,8 @@
 // scripted response.
 #pragma once
 
+#include <atomic>
+
 #include "web/request_object.h"
 
 namespace tarnwick {
@@ -12,6 +14,7 @@ class RecordingRequestObject final : public RequestObject {
   Text responseHeaders;
   Bytes responseBody;
   int status = 0;
+  std::atomic<bool> aborted = false;
 
   bool SetTimeouts(int resolve, int connect, int send, int receive) override {
     return Record(ConcatText("SetTimeouts ", NumberToText(resolve), " ", NumberToText(connect), " ",
@@ -36,6 +39,8 @@ class RecordingRequestObject final : public RequestObject {
   Bytes ResponseBody() override { return responseBody; }
   Text GetAllResponseHeaders() override { return responseHeaders; }
   int Status() override { return status; }
+  // Another thread may call it while a task records.
+  void Abort() override { aborted = true; }
 
  private:
   bool Record(Text call) {

@@ -4,8 +4,9 @@
 //   web_test_server --dir DIR
 //
 // It makes a throw-away self-signed certificate, listens on two free ports and writes
-// "https PORT" and "http PORT" lines to DIR/server.ports once both listen. Every request is
-// appended to DIR/requests.log as
+// "https PORT", "http PORT" and "drip-tls PORT" lines to DIR/server.ports once all listen;
+// the last answers every connection with a TLS handshake that drips a byte a second. Every request
+// is appended to DIR/requests.log as
 //
 //   request SCHEME METHOD TARGET      (SCHEME: https, http, or proxy)
 //   header LINE                       (one per header, in the order received)
@@ -16,7 +17,9 @@
 // parameters may repeat): status=N, set-cookie=V, header=LINE, location=URL (status 302
 // unless given), body=V (default "ok"), echo=1 (the request body back), delay=SECONDS
 // before answering, drop=1 (close without answering), compress=gzip|deflate (the body
-// compressed, with its Content-Encoding header, whatever the request accepts). A request in
+// compressed, with its Content-Encoding header, whatever the request accepts), size=N (a
+// body of N bytes), drip-head=MS or drip-body=MS (that part of the reply one byte every MS
+// milliseconds), endless=1 (a reply without length that never ends). A request in
 // absolute form
 // ("GET http://host:port/path") is forwarded as a plain HTTP proxy would.
 //
@@ -150,7 +153,16 @@ void Serve(Fd connection, SSL_CTX* tls, std::string_view scheme, RequestLog& log
   std::vector<std::string> headers;
   std::string body = "ok";
   std::string coding;
+  int dripHeadMs = 0;
+  int dripBodyMs = 0;
   for (const auto& [name, value] : QueryOf(request->target)) {
+    if (name == "size") body.assign(std::stoul(value), 'x');
+    if (name == "drip-head") dripHeadMs = std::stoi(value);
+    if (name == "drip-body") dripBodyMs = std::stoi(value);
+    if (name == "endless") {
+      test_http::SendEndlessReply(stream);
+      return;
+    }
     if (name == "status") status = std::stoi(value);
     if (name == "set-cookie") headers.push_back("Set-Cookie: " + value);
     if (name == "header") headers.push_back(value);
@@ -173,7 +185,17 @@ void Serve(Fd connection, SSL_CTX* tls, std::string_view scheme, RequestLog& log
     body = *compressed;
     headers.push_back("Content-Encoding: " + coding);
   }
-  stream.Write(Response(status == 0 ? 200 : status, headers, body, request->method == "HEAD"));
+  const std::string reply =
+      Response(status == 0 ? 200 : status, headers, body, request->method == "HEAD");
+  const std::size_t headLength = reply.find("\r\n\r\n") + 4;
+  if (dripHeadMs > 0) {
+    test_http::Drip(stream, reply, dripHeadMs);
+  } else if (dripBodyMs > 0) {
+    if (stream.Write(std::string_view(reply).substr(0, headLength)))
+      test_http::Drip(stream, std::string_view(reply).substr(headLength), dripBodyMs);
+  } else {
+    stream.Write(reply);
+  }
 }
 
 void AcceptLoop(Fd listener, SSL_CTX* tls, std::string_view scheme, RequestLog& log) {
@@ -210,11 +232,23 @@ int main(int argc, char** argv) {
       {.commonName = "test-server.invalid", .validFrom = -2 * 24 * 3600, .validUntil = -24 * 3600});
   int httpsPort = 0;
   int httpPort = 0;
+  int dripTlsPort = 0;
   Fd httpsListener = test_http::Listen(httpsPort);
   Fd httpListener = test_http::Listen(httpPort);
-  test_http::WriteFileAtomically(
-      dir / "server.ports",
-      "https " + std::to_string(httpsPort) + "\nhttp " + std::to_string(httpPort) + "\n");
+  Fd dripTlsListener = test_http::Listen(dripTlsPort);
+  test_http::WriteFileAtomically(dir / "server.ports", "https " + std::to_string(httpsPort) +
+                                                           "\nhttp " + std::to_string(httpPort) +
+                                                           "\ndrip-tls " +
+                                                           std::to_string(dripTlsPort) + "\n");
+  std::thread([listener = std::move(dripTlsListener)] {
+    for (;;) {
+      Fd connection = test_http::Accept(listener);
+      if (!connection) continue;
+      std::thread([connection = std::move(connection)] {
+        test_http::DripTlsHandshake(connection, 1000);
+      }).detach();
+    }
+  }).detach();
   std::thread https(AcceptLoop, std::move(httpsListener), tls.get(), "https", std::ref(log));
   AcceptLoop(std::move(httpListener), nullptr, "http", log);
   https.join();

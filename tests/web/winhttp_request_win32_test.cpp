@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "web/base64.h"
 #include "web/web_request.h"
@@ -41,7 +42,11 @@ class WebServerTest : public ::testing::Test {
     std::ifstream ports(ServerFile("server.ports"));
     std::string scheme;
     int port = 0;
-    while (ports >> scheme >> port) (scheme == "https" ? httpsPort_ : httpPort_) = port;
+    while (ports >> scheme >> port) {
+      if (scheme == "https") httpsPort_ = port;
+      if (scheme == "http") httpPort_ = port;
+      if (scheme == "drip-tls") dripTlsPort_ = port;
+    }
   }
 
   void SetUp() override {
@@ -96,6 +101,7 @@ class WebServerTest : public ::testing::Test {
 
   static inline int httpsPort_ = 0;
   static inline int httpPort_ = 0;
+  static inline int dripTlsPort_ = 0;
 };
 
 TEST_F(WebServerTest, EveryMethodIndex) {
@@ -215,21 +221,24 @@ TEST_F(WebServerTest, Cookies) {
   }
 }
 
-TEST_F(WebServerTest, Redirects) {
+// A redirect is a failed request, whether or not the caller asked to follow it, and its
+// target, another server in the worst case, sees nothing.
+TEST_F(WebServerTest, RedirectsFailAndAreNotFollowed) {
   for (const bool noRedirect : {false, true}) {
-    const Text target = ConcatText("/redirect/target/", noRedirect ? "no" : "yes", "?body=there");
-    int status = 0;
-    Text headers;
-    const Bytes body =
-        Send({.url = Https(ConcatText("/redirect/from?location=", target, "%26x%3D1&body=moved")),
-              .returnedHeaders = &headers,
-              .statusCode = &status,
-              .noRedirect = noRedirect});
-    EXPECT_EQ(status, noRedirect ? 302 : 200);
-    EXPECT_EQ(BytesToText(body), noRedirect ? "moved" : "there");
-    EXPECT_EQ(FindText(headers, "Location: ") != -1, noRedirect);
-    EXPECT_EQ(Received(ConcatText("/redirect/target/", noRedirect ? "no" : "yes")).has_value(),
-              !noRedirect);
+    for (const char* status : {"302", "308"}) {
+      const Text target =
+          ConcatText("/redirect/target/", status, noRedirect ? "/no" : "/yes", "?body=there");
+      int statusCode = -1;
+      const Bytes body = Send({.url = Https(ConcatText("/redirect/from?status=", status,
+                                                       "&location=", target, "&body=moved")),
+                               .method = HttpMethod::kPost,
+                               .postText = "secret",
+                               .statusCode = &statusCode,
+                               .noRedirect = noRedirect});
+      EXPECT_EQ(statusCode, 0) << status;
+      EXPECT_TRUE(body.empty()) << status;
+      EXPECT_FALSE(Received(ConcatText("/redirect/target/", status)).has_value()) << status;
+    }
   }
 }
 
@@ -261,6 +270,60 @@ TEST_F(WebServerTest, FailuresGiveEmptyResults) {
     // Gave up on its own timeout, not on the server's late answer.
     EXPECT_LT(elapsedMs, 9000u) << c.name;
   }
+}
+
+// The whole exchange ends by its deadline however slowly the server sends, and a reply beyond
+// the size bound fails; the same object then serves a sound request.
+TEST_F(WebServerTest, DeadlineAndSizeBound) {
+  const Text big = NumberToText(static_cast<int>(kMaxResponseBytes) + 1);
+  struct Case {
+    const char* name;
+    Text url;
+    int timeoutSeconds;
+  } const cases[] = {
+      {"head drips", Https("/hostile/head?drip-head=700"), 2},
+      {"body drips", Https("/hostile/body?size=100&drip-body=700"), 2},
+      {"handshake drips", ConcatText("https://127.0.0.1:", NumberToText(dripTlsPort_), "/"), 2},
+      {"never ends", Https("/hostile/endless?endless=1"), 15},
+      {"too long", Https(ConcatText("/hostile/big?size=", big)), 15},
+  };
+  const std::shared_ptr<RequestObject> object = CreateRequestObject();
+  ASSERT_TRUE(object);
+  for (const Case& c : cases) {
+    int status = -1;
+    const ULONGLONG start = GetTickCount64();
+    const Bytes body = Send({.url = c.url,
+                             .statusCode = &status,
+                             .timeoutSeconds = c.timeoutSeconds,
+                             .requestObject = object});
+    const ULONGLONG elapsedMs = GetTickCount64() - start;
+    EXPECT_TRUE(body.empty()) << c.name;
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_LT(elapsedMs, c.timeoutSeconds * 1000u + 1500u) << c.name;
+    const Bytes sound = Send({.url = Https("/after?body=fine"), .requestObject = object});
+    EXPECT_EQ(BytesToText(sound), "fine") << c.name;
+  }
+  // Just within the bound is a reply like any other.
+  const Bytes largest =
+      Send({.url = Https(ConcatText("/hostile/largest?size=",
+                                    NumberToText(static_cast<int>(kMaxResponseBytes))))});
+  EXPECT_EQ(largest.size(), kMaxResponseBytes);
+}
+
+// Abort from another thread ends the exchange in flight at once, and the object for good.
+TEST_F(WebServerTest, AbortEndsTheExchangeInFlight) {
+  const std::shared_ptr<RequestObject> object = CreateRequestObject();
+  ASSERT_TRUE(object);
+  const ULONGLONG start = GetTickCount64();
+  std::thread aborter([&] {
+    while (!Received("/abort/slow")) Sleep(20);
+    object->Abort();
+  });
+  const Bytes body = Send({.url = Https("/abort/slow?delay=10"), .requestObject = object});
+  aborter.join();
+  EXPECT_TRUE(body.empty());
+  EXPECT_LT(GetTickCount64() - start, 5000u);
+  EXPECT_TRUE(Send({.url = Https("/abort/after"), .requestObject = object}).empty());
 }
 
 TEST_F(WebServerTest, ThroughProxyWithBasicCredential) {

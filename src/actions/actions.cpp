@@ -32,6 +32,8 @@ constexpr std::string_view kPracticeLobbyTemplate =
     "    \"isCustom\":true\r\n"
     "}";
 constexpr std::string_view kQueueLobbyTemplate = "{\"queueId\":[queueId]}";
+// What both lobby labels show for a request that failed; short enough to need no memory.
+constexpr const char* kFailedLabel = "false";
 constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
 // The queue list the game's maker publishes on its developer documentation site.
 constexpr std::string_view kQueueListAddress =
@@ -69,11 +71,16 @@ WebResponse Send(RequestObject* object, const WebRequest& request) {
   return object ? SendRequest(request, *object) : WebResponse{};
 }
 
+// The body read in place: a reply may be megabytes, and each copy of it costs as much.
+std::string_view BodyText(const WebResponse& response) {
+  return {reinterpret_cast<const char*>(response.body.data()), response.body.size()};
+}
+
 // A reply whose status is not a success, that is empty or that is the client's error object
 // holds no player.
 bool IsPlayerRecord(const WebResponse& response) {
   return response.status >= 200 && response.status < 300 && !response.body.empty() &&
-         FindText(BytesToText(response.body), "\"errorCode\":") == -1;
+         FindText(BodyText(response), "\"errorCode\":") == -1;
 }
 
 WebRequest LobbyRequest(const ClientCredentials& credentials) {
@@ -86,35 +93,44 @@ WebRequest LobbyRequest(const ClientCredentials& credentials) {
 // stays disabled until the answer is shown, so that one click makes one lobby. The profile
 // fetch that every click starts is queued behind the lobby, which the user waits for.
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
-                      WebRequest request, Text (*labelFor)(Program& program, const Text& reply)) {
-  program.requests.PostAhead(
-      SessionOf(credentials),
-      [&program, button, labelFor, request = std::move(request)](RequestObject* object) {
-        const WebResponse response = Send(object, request);
-        Text label = labelFor(program, BytesToText(response.body));
-        program.services.RunOnWindowThread([&program, button, label = std::move(label)] {
-          program.services.SetControlText(Control::标签_当前ID, label);
-          program.services.EnableControl(button, true);
-        });
-      });
+                      WebRequest request,
+                      Text (*labelFor)(Program& program, std::string_view reply)) {
+  program.requests.PostAhead(SessionOf(credentials), [&program, button, labelFor, credentials,
+                                                      request = std::move(request)](
+                                                         RequestObject* object) {
+    Text label;
+    try {
+      const WebResponse response = Send(object, request);
+      label = labelFor(program, BodyText(response));
+    } catch (...) {
+      // Memory ran out on the reply: the user still gets the failure and the button.
+      label = kFailedLabel;
+    }
+    program.services.RunOnWindowThread([&program, button, credentials, label = std::move(label)] {
+      // The answer of a client that has ended since would be taken for the new one's.
+      if (program.state.Credentials() == credentials)
+        program.services.SetControlText(Control::标签_当前ID, label);
+      program.services.EnableControl(button, true);
+    });
+  });
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
   program.services.EnableControl(button, false);
   StartProfileFetch(program, credentials);
 }
 
-Text PracticeLobbyLabel(Program&, const Text& reply) {
-  return FindText(reply, kCanStartMarker) == -1 ? "false" : "true";
+Text PracticeLobbyLabel(Program&, std::string_view reply) {
+  return FindText(reply, kCanStartMarker) == -1 ? kFailedLabel : "true";
 }
 
 // On the worker: the document and its script engine live on the thread that uses them.
-Text QueueLobbyLabel(Program& program, const Text& reply) {
+Text QueueLobbyLabel(Program& program, std::string_view reply) {
   JsonDocument document(*program.scripts);
   // The reply is UTF-8, as the profile's is; read as code page 936 a name of three Chinese
   // characters (nine bytes) would take the closing quote into its last character.
   document.Parse(Utf8ToAnsi(reply));
   const Text canStart = document.GetMemberJson("canStartActivity");
-  return canStart.empty() ? "false" : canStart;
+  return canStart.empty() ? kFailedLabel : canStart;
 }
 
 }  // namespace
@@ -153,11 +169,15 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
   const Text session = SessionOf(credentials);
   program.requests.Post(
       session, [&program, credentials = std::move(credentials)](RequestObject* object) mutable {
-        const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
-                                                   .headers = BuildProfileHeaders(credentials)});
         std::optional<PlayerProfile> profile;
-        if (IsPlayerRecord(response))
-          profile = ReadPlayerProfile(Utf8ToAnsi(BytesToText(response.body)));
+        try {
+          const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
+                                                     .headers = BuildProfileHeaders(credentials)});
+          if (IsPlayerRecord(response)) profile = ReadPlayerProfile(Utf8ToAnsi(BodyText(response)));
+        } catch (...) {
+          // Memory ran out on the reply: the labels go back to their start texts.
+          profile.reset();
+        }
         program.services.RunOnWindowThread([&program, credentials = std::move(credentials),
                                             profile = std::move(profile)] {
           // The client may have ended, or restarted with another pair, while the request was

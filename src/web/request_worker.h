@@ -21,6 +21,9 @@ class RequestQueue {
   virtual ~RequestQueue() = default;
   // Requests of one session (for the game client: its port and password) share one request
   // object, so that its connection stays alive between them; a new session replaces it.
+  // Posting for a new session ends the others: their request in flight is aborted and their
+  // tasks that wait run without an object, so each gives its failure answer at once rather
+  // than hold the new session's requests behind a client that is gone.
   virtual void Post(Text session, Task task) = 0;
   // As Post, but ahead of the tasks from Post that wait: for a request the user is waiting
   // on. Tasks from PostAhead keep their own order.
@@ -28,8 +31,8 @@ class RequestQueue {
 };
 
 // One thread, started at construction, with the component system initialised once for its
-// life; while idle it waits for work without a timeout. Destruction finishes the task in hand
-// and drops those that wait.
+// life; while idle it waits for work without a timeout. Destruction aborts the request in
+// hand, lets its task finish and drops those that wait.
 class RequestWorker final : public RequestQueue {
  public:
   explicit RequestWorker(RequestObjectFactory createObject = CreateRequestObject);
@@ -47,13 +50,18 @@ class RequestWorker final : public RequestQueue {
     bool ahead = false;
   };
   void Run();
+  // With the mutex held.
+  void EndSessionsOtherThan(const Text& session);
 
   RequestObjectFactory createObject_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Pending> pending_;
   bool stopping_ = false;
-  std::thread thread_;  // last: starts once the rest exists
+  Text latestSession_;                      // the session of the last task posted
+  Text runningSession_;                     // the session of the task in hand
+  std::shared_ptr<RequestObject> running_;  // its object, for Abort from another thread
+  std::thread thread_;                      // last: starts once the rest exists
 };
 
 }  // namespace tarnwick

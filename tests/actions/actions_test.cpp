@@ -298,6 +298,43 @@ TEST(FetchPlayerProfile, AnAnswerForAClientThatHasEndedIsDropped) {
   }
 }
 
+// However the request ends, the button comes back; the label shows the answer only while the
+// client that gave it still runs. Both lobby actions answer through the same code.
+TEST(LobbyClicks, EveryEndGivesTheButtonBack) {
+  struct Case {
+    const char* name;
+    bool outOfMemory;
+    bool clientRestarted;
+    const char* label;
+  } const cases[] = {
+      {"answered", false, false, "true"},
+      {"memory ran out on the reply", true, false, "false"},
+      {"the client restarted meanwhile", false, true, "无"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClient client;
+    client.queue.hold = true;
+    client.Reply("{\"canStartActivity\":true}");
+    client.replyRunsOutOfMemory = c.outOfMemory;
+    client.services.texts[Control::标签_当前ID] = "无";
+    client.Click(CreatePracticeLobby);
+    if (c.clientRestarted) client.state.SetCredentials({"50999", "new"});
+    client.queue.RunHeld();
+    client.services.RunWindowRoutines();
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label);
+    EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_5V5));
+  }
+}
+
+TEST(FetchPlayerProfile, MemoryRunningOutOnTheReplyPutsTheStartTextsBack) {
+  FakeClient client;
+  client.replyRunsOutOfMemory = true;
+  client.services.texts[Control::标签_名] = "Old";
+  Fetch(client);
+  EXPECT_EQ(client.services.texts[Control::标签_名], "未知");
+}
+
 TEST(QueueLobby, BodyAndReferenceAddress) {
   EXPECT_EQ(BuildQueueLobbyBody("430"), "{\"queueId\":430}");
   EXPECT_EQ(BuildQueueLobbyBody(" 4a "), "{\"queueId\": 4a }");

@@ -16,6 +16,7 @@ struct FakeClient : FakeProgram {
   std::vector<std::shared_ptr<RecordingRequestObject>> requests;
   Bytes reply;
   int status = 200;
+  bool replyRunsOutOfMemory = false;
 
   FakeClient() {
     processes.processes = {{7, "LeagueClient.exe", kClientPath}};
@@ -25,6 +26,7 @@ struct FakeClient : FakeProgram {
       auto object = std::make_shared<RecordingRequestObject>();
       object->responseBody = reply;
       object->status = status;
+      object->replyRunsOutOfMemory = replyRunsOutOfMemory;
       requests.push_back(object);
       return object;
     };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <new>
 
 #include "web/request_object.h"
 
@@ -15,6 +16,7 @@ class RecordingRequestObject final : public RequestObject {
   Bytes responseBody;
   int status = 0;
   std::atomic<bool> aborted = false;
+  bool replyRunsOutOfMemory = false;  // ResponseBody throws, as a huge reply can
 
   bool SetTimeouts(int resolve, int connect, int send, int receive) override {
     return Record(ConcatText("SetTimeouts ", NumberToText(resolve), " ", NumberToText(connect), " ",
@@ -36,7 +38,10 @@ class RecordingRequestObject final : public RequestObject {
   bool Send(const Bytes& body) override {
     return Record(ConcatText("Send bytes [", BytesToText(body), "]"));
   }
-  Bytes ResponseBody() override { return responseBody; }
+  Bytes ResponseBody() override {
+    if (replyRunsOutOfMemory) throw std::bad_alloc();
+    return responseBody;
+  }
   Text GetAllResponseHeaders() override { return responseHeaders; }
   int Status() override { return status; }
   // Another thread may call it while a task records.

@@ -19,6 +19,7 @@ struct Observed {
   std::condition_variable changed;
   std::vector<Text> order;
   std::vector<int> objects;  // the number the factory gave each object; 0 for none
+  std::vector<bool> aborted;
   std::vector<std::thread::id> threads;
   bool open = false;
 
@@ -28,6 +29,8 @@ struct Observed {
       changed.wait(lock, [this] { return open; });
       order.push_back(name);
       objects.push_back(object ? object->Status() : 0);
+      const auto* recording = dynamic_cast<RecordingRequestObject*>(object);
+      aborted.push_back(recording && recording->aborted);
       threads.push_back(std::this_thread::get_id());
       changed.notify_all();
     };
@@ -43,7 +46,9 @@ struct Observed {
   }
 };
 
-TEST(RequestWorker, OneThreadInOrderWithOneObjectPerSession) {
+// One thread, in order, one object per session. A task for a new session ends the old one:
+// its request in flight is aborted and its waiting tasks run at once without an object.
+TEST(RequestWorker, OneObjectPerSessionAndANewSessionEndsTheOld) {
   Observed seen;
   int created = 0;
   RequestWorker worker([&created] {
@@ -56,23 +61,28 @@ TEST(RequestWorker, OneThreadInOrderWithOneObjectPerSession) {
   worker.Post("a", seen.Record("second"));
   worker.Post("b", seen.Record("new session"));
   worker.PostAhead("b", seen.Record("ahead"));
+  worker.Post("b", seen.Record("b again"));
   seen.Open();
-  seen.WaitForCount(4);
+  seen.WaitForCount(5);
 
-  // "first" may or may not have begun before "ahead" was queued; the others wait behind it.
   const auto at = [&](const Text& name) {
     return std::find(seen.order.begin(), seen.order.end(), name) - seen.order.begin();
   };
   EXPECT_LT(at("ahead"), at("second"));
   EXPECT_LT(at("second"), at("new session"));
-  EXPECT_EQ(seen.objects[at("first")], seen.objects[at("second")]);
-  EXPECT_NE(seen.objects[at("first")], seen.objects[at("new session")]);
-  EXPECT_NE(seen.objects[at("first")], 0);
+  EXPECT_LT(at("new session"), at("b again"));
+  // "first" may or may not have begun before "b" was posted: aborted then, else ended.
+  EXPECT_TRUE(seen.objects[at("first")] == 0 || seen.aborted[at("first")]);
+  EXPECT_EQ(seen.objects[at("second")], 0);
+  for (const char* name : {"ahead", "new session", "b again"}) {
+    EXPECT_NE(seen.objects[at(name)], 0) << name;
+    EXPECT_EQ(seen.objects[at(name)], seen.objects[at("ahead")]) << name;
+    EXPECT_FALSE(seen.aborted[at(name)]) << name;
+  }
   for (const std::thread::id id : seen.threads) {
     EXPECT_EQ(id, seen.threads[0]);
     EXPECT_NE(id, std::this_thread::get_id());
   }
-  EXPECT_GE(created, 2);
 }
 
 TEST(RequestWorker, RequestsTheUserWaitsOnGoFirstInTheirOwnOrder) {

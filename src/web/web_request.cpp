@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::array<const char*, 8> kMethodNames = {"GET",     "POST",   "HEAD",  "PUT",
                                                      "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-constexpr int kDefaultTimeoutMilliseconds = 15000;
+constexpr int kDefaultTimeoutMilliseconds = kDefaultTimeoutSeconds * 1000;
 constexpr int kOwnTimeouts = -1;
 
 Text CollectSetCookies(std::string_view responseHeaders) {

@@ -57,6 +57,10 @@ using RequestObjectFactory = std::function<std::shared_ptr<RequestObject>()>;
 Bytes SendWebRequest(WebRequest& request,
                      const RequestObjectFactory& createObject = CreateRequestObject);
 
+// The timeout of a request that names none, and so of every request to the client: its whole
+// exchange ends within this.
+inline constexpr int kDefaultTimeoutSeconds = 15;
+
 // Milliseconds for `timeoutSeconds`, which is not -1.
 int TimeoutMilliseconds(int timeoutSeconds);
 

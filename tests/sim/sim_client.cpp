@@ -19,6 +19,12 @@
 //   compress=gzip|deflate|none   replies are compressed so when the request accepts it
 //   lockfile-port=TEXT   the lockfile names this port member; the server stays where it is
 //   password=TEXT        the API's password from now on, written into the lockfile
+//   lobby-hostile=drip-head|drip-body|endless|oversized|none   lobby replies that drip (a
+//                        byte every drip-ms), never end, or declare a body beyond any bound
+//   drip-ms=N            the interval of the dripping replies and handshakes (default 1000)
+//   tls-drip=1|0         1: open connections close, and every new one's TLS handshake drips
+//   redirect=N           every API reply is status N (302, 307, 308) to the same path on a
+//                        second port, which appends whatever reaches it to DIR/second-port.log
 // Commands of the control file only:
 //   reset                all settings back to their defaults
 //   restart              the client starts again: new process, port and password
@@ -84,6 +90,10 @@ struct Settings {
   std::string compress;
   std::optional<std::string> lockfilePort;
   std::optional<std::string> password;
+  std::string lobbyHostile;
+  int dripMs = 1000;
+  bool tlsDrip = false;
+  int redirect = 0;
 };
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -124,6 +134,14 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.lockfilePort = value;
   } else if (name == "password") {
     settings.password = value;
+  } else if (name == "lobby-hostile") {
+    settings.lobbyHostile = value == "none" ? "" : std::string(value);
+  } else if (name == "drip-ms") {
+    settings.dripMs = std::atoi(std::string(value).c_str());
+  } else if (name == "tls-drip") {
+    settings.tlsDrip = value == "1";
+  } else if (name == "redirect") {
+    settings.redirect = std::atoi(std::string(value).c_str());
   } else {
     return false;
   }
@@ -317,6 +335,7 @@ class Simulator {
       } else {
         const std::lock_guard lock(mutex_);
         if (!Apply(settings_, name, value)) std::fprintf(stderr, "unknown: %s\n", entry.c_str());
+        if (name == "tls-drip" && settings_.tlsDrip) CloseOpenConnections();
       }
     }
     WriteLockfile();
@@ -388,6 +407,13 @@ class Simulator {
   }
 
   void Serve(Fd connection) {
+    Settings atStart;
+    {
+      const std::lock_guard lock(mutex_);
+      atStart = settings_;
+    }
+    if (atStart.tlsDrip) return test_http::DripTlsHandshake(connection, atStart.dripMs);
+    const OpenConnection open(*this, connection.get());
     test_http::Stream stream(std::move(connection), tls_.get());
     if (!stream.ok()) return;
     while (const std::optional<Request> request = stream.ReadRequest()) {
@@ -403,6 +429,16 @@ class Simulator {
       if (request->target.starts_with("/lol-lobby/")) delayMs += settings.lobbyDelayMs;
       if (delayMs > 0) usleep(static_cast<useconds_t>(delayMs) * 1000);
       if (settings.drop) return;
+      if (settings.redirect != 0) {
+        const std::string location =
+            "https://127.0.0.1:" + std::to_string(SecondPort()) + request->target;
+        if (!stream.Write(test_http::FormatResponse(
+                settings.redirect, {"Location: " + location, "Content-Length: 2"}, "{}")))
+          return;
+        continue;
+      }
+      if (request->target.starts_with("/lol-lobby/") && !settings.lobbyHostile.empty())
+        return SendHostile(stream, settings);
       const Reply reply = Answer(*request, settings, password);
       const auto connectionHeader = HeaderValue(*request, "Connection");
       const bool keepAlive = !connectionHeader || test_http::Lower(*connectionHeader) != "close";
@@ -410,6 +446,73 @@ class Simulator {
         return;
     }
   }
+
+  // Registers a served connection while it lasts, so that a scenario can close them all.
+  struct OpenConnection {
+    OpenConnection(Simulator& simulator, int fd) : simulator(simulator), fd(fd) {
+      const std::lock_guard lock(simulator.mutex_);
+      simulator.open_.push_back(fd);
+    }
+    ~OpenConnection() {
+      const std::lock_guard lock(simulator.mutex_);
+      std::erase(simulator.open_, fd);
+    }
+    Simulator& simulator;
+    int fd;
+  };
+
+  // With mutex_ held.
+  void CloseOpenConnections() {
+    for (const int fd : open_) shutdown(fd, SHUT_RDWR);
+  }
+
+  static void SendHostile(test_http::Stream& stream, const Settings& settings) {
+    const std::string body = "{\"canStartActivity\":true}";
+    const std::string reply = test_http::FormatResponse(
+        200, {"Content-Type: application/json", "Content-Length: " + std::to_string(body.size())},
+        body);
+    const std::size_t headLength = reply.size() - body.size();
+    if (settings.lobbyHostile == "drip-head") {
+      test_http::Drip(stream, reply, settings.dripMs);
+    } else if (settings.lobbyHostile == "drip-body") {
+      if (stream.Write(reply.substr(0, headLength))) test_http::Drip(stream, body, settings.dripMs);
+    } else if (settings.lobbyHostile == "endless") {
+      test_http::SendEndlessReply(stream);
+    } else if (settings.lobbyHostile == "oversized") {
+      // Declared as 400 MB, and sent for as long as the reader takes it.
+      constexpr std::size_t kDeclared = 400u << 20;
+      const std::string chunk(64 * 1024, ' ');
+      if (!stream.Write(
+              test_http::FormatResponse(200, {"Content-Length: " + std::to_string(kDeclared)}, "")))
+        return;
+      for (std::size_t sent = 0; sent < kDeclared && stream.Write(chunk); sent += chunk.size()) {
+      }
+    }
+  }
+
+ public:
+  // A second server on 127.0.0.1 where redirects point; whatever reaches it is recorded.
+  void StartSecondPort() {
+    int port = 0;
+    Fd listener = test_http::Listen(port);
+    secondPort_ = port;
+    std::thread([this, listener = std::move(listener)] {
+      for (;;) {
+        Fd connection = test_http::Accept(listener);
+        if (!connection) return;
+        { std::ofstream(dir_ / "second-port.log", std::ios::app) << "connection\n"; }
+        std::thread([this, connection = std::move(connection)]() mutable {
+          test_http::Stream stream(std::move(connection), tls_.get());
+          if (!stream.ok()) return;
+          while (const std::optional<Request> request = stream.ReadRequest())
+            secondLog_.Append(*request);
+        }).detach();
+      }
+    }).detach();
+  }
+
+ private:
+  int SecondPort() const { return secondPort_; }
 
   Reply Answer(const Request& request, const Settings& settings, const std::string& password) {
     if (HeaderValue(request, "Authorization") != "Basic " + EncodeBase64("riot:" + password))
@@ -443,6 +546,9 @@ class Simulator {
   int port_ = 0;
   int listener_ = -1;
   test_http::RequestLog log_;
+  test_http::RequestLog secondLog_{dir_ / "second-port.log"};
+  std::atomic<int> secondPort_ = 0;
+  std::vector<int> open_;  // guarded by mutex_
   test_http::SslContext tls_;
   std::thread server_;
   pid_t processId_ = -1;
@@ -484,10 +590,11 @@ int Main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
   fs::create_directories(dir);
-  for (const char* stale : {"control", "ack", "requests.log", "lobby.json"})
+  for (const char* stale : {"control", "ack", "requests.log", "lobby.json", "second-port.log"})
     fs::remove(dir / stale);
 
   Simulator simulator(dir, client, wineRun, settings);
+  simulator.StartSecondPort();
   if (!simulator.Start()) {
     std::fprintf(stderr, "the client process did not start: %s\n", client.c_str());
     return 1;

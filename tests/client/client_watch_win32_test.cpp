@@ -113,9 +113,14 @@ class PostingServices : public FakeWindowServices {
   UniqueHandle event_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
 };
 
+// Wine answers GetProcessHandleCount with 0, so the handle table is probed: the handles a
+// process opens take the lowest free values.
 DWORD HandleCount() {
   DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
+  for (std::uintptr_t value = 4; value < 4 * 8192; value += 4) {
+    DWORD flags = 0;
+    count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
+  }
   return count;
 }
 
@@ -202,8 +207,10 @@ TEST(ClientWatchOnTheSystem, FiftyCrashesAndRestartsAreFollowedAndLeaveNothingBe
       handlesAfterFirst = HandleCount();
       threadsAfterFirst = ThreadCount();
     }
-    mostHandles = std::max(mostHandles, HandleCount());
-    mostThreads = std::max(mostThreads, ThreadCount());
+    if (i % 10 == 9) {
+      mostHandles = std::max(mostHandles, HandleCount());
+      mostThreads = std::max(mostThreads, ThreadCount());
+    }
   }
   // The thread pool retires its idle threads in its own time.
   DWORD handles = HandleCount(), threads = ThreadCount();

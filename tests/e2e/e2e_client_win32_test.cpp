@@ -175,8 +175,9 @@ TEST_F(ClientEndToEnd, FoldersNamedLikeTheExecutableOrIn936LessScriptsAreNoTroub
 
 TEST_F(ClientEndToEnd, UnrelatedProcessUnderTheClientsNameIsNotFollowed) {
   moved_ = true;
-  // Started after the client, so the system lists it first.
+  // The client starts again after the other process, which the system then lists first.
   ASSERT_TRUE(sim_.Control("decoy=1"));
+  ASSERT_TRUE(sim_.Control("restart"));
   const std::vector<DWORD> listed = ClientProcessIds();
   ASSERT_EQ(listed.size(), 2u);
   ASSERT_NE(std::to_string(listed[0]), sim_.LockfileMember(2)) << "the client is listed first";
@@ -186,7 +187,7 @@ TEST_F(ClientEndToEnd, UnrelatedProcessUnderTheClientsNameIsNotFollowed) {
       << Utf8FromWide(app_.Text(kPathBox));
   EXPECT_TRUE(app_.NoMessageWithin(300));
 
-  // The client restarts beside it, now listed first, and is followed again.
+  // The client restarts beside it and is followed again.
   sim_.ClearLog();
   ASSERT_TRUE(sim_.Control("restart"));
   const std::string authorization = AuthorizationLine();

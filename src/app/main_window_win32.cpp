@@ -17,9 +17,11 @@ constexpr int kIconResource = 1;
 constexpr UINT kCreatedMessage = WM_APP + 1;
 // Posted by RunOnWindowThread.
 constexpr UINT kRunRoutinesMessage = WM_APP + 2;
-// Looks for the game client once a second; nothing happens on it while it is followed.
+// Looks for the game client twice a second, so that a client is followed within a second of
+// writing its lockfile even when a look takes a while; nothing happens on it while it is
+// followed.
 constexpr UINT_PTR kClientWatchTimer = 1;
-constexpr UINT kClientWatchMilliseconds = 1000;
+constexpr UINT kClientWatchMilliseconds = 500;
 // Timers that grey a disabled control have the control's ID.
 constexpr UINT kGreyAfterMilliseconds = 100;
 
@@ -107,9 +109,10 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kCreatedMessage:
-      OnMainWindowCreated(*program_);
-      // The watch starts after the first look, so it does not load that client again.
+      // The watch runs while a message box of the first look is up, so a client that
+      // writes its lockfile meanwhile is loaded without waiting for the box.
       SetTimer(window, kClientWatchTimer, kClientWatchMilliseconds, nullptr);
+      OnMainWindowCreated(*program_, *watch_);
       return 0;
     case WM_NOTIFY:
       if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {

@@ -27,7 +27,7 @@ unsigned BrowseFlags(const BrowseRequest& request) {
          (request.includeFiles ? BIF_BROWSEINCLUDEFILES : 0);
 }
 
-Text BrowseForPath(ClientState& state, const BrowseRequest& request) {
+std::string BrowseForPath(ClientState& state, const BrowseRequest& request) {
   state.SetBrowseInitialPath(request.initialPath);
   const std::wstring title = WideFromText(request.title);
   BROWSEINFOW info{};
@@ -40,10 +40,15 @@ Text BrowseForPath(ClientState& state, const BrowseRequest& request) {
   if (!chosen) return {};
   wchar_t path[MAX_PATH + 1]{};
   if (!SHGetPathFromIDListW(chosen.get(), path)) return {};
-  return TrimSpaces(TextFromWide(path));
+  // Trimmed as the text model trims: the space and the full-width space.
+  const auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\u3000'; };
+  std::wstring_view chosenPath(path);
+  while (!chosenPath.empty() && isSpace(chosenPath.front())) chosenPath.remove_prefix(1);
+  while (!chosenPath.empty() && isSpace(chosenPath.back())) chosenPath.remove_suffix(1);
+  return Utf8FromWide(chosenPath);
 }
 
-Text ShellFolderBrowser::BrowseForPath(const BrowseRequest& request) {
+std::string ShellFolderBrowser::BrowseForPath(const BrowseRequest& request) {
   return tarnwick::BrowseForPath(state_, request);
 }
 

@@ -10,12 +10,12 @@ namespace tarnwick {
 unsigned BrowseFlags(const BrowseRequest& request);
 
 // Stores the request's initial path in `state`, where the dialog's callback finds it.
-Text BrowseForPath(ClientState& state, const BrowseRequest& request);
+std::string BrowseForPath(ClientState& state, const BrowseRequest& request);
 
 class ShellFolderBrowser final : public FolderBrowser {
  public:
   explicit ShellFolderBrowser(ClientState& state) : state_(state) {}
-  Text BrowseForPath(const BrowseRequest& request) override;
+  std::string BrowseForPath(const BrowseRequest& request) override;
 
  private:
   ClientState& state_;

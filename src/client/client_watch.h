@@ -1,11 +1,12 @@
-// Follows the game client after start-up, without a click and without a message: a client
-// that starts is found and its credentials and profile are loaded; a client that ends puts
-// the profile labels back to their start texts.
+// Follows the game client, without a click and without a message after start-up: the client
+// followed is the process its lockfile names, found within a second of the lockfile naming
+// it; a client that ends puts the profile labels back to their start texts.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "client/credentials.h"
 #include "client/program.h"
 
 namespace tarnwick {
@@ -16,20 +17,28 @@ class ClientWatch {
   ClientWatch(const ClientWatch&) = delete;
   ClientWatch& operator=(const ClientWatch&) = delete;
 
-  // Once a second, on the window's thread. The process table is read only while no client
-  // is followed, or while the followed one cannot be waited on.
+  // The first look, when the window has been created: tells once when no client runs, or
+  // when the client's lockfile is there but cannot be used. A client that runs but has not
+  // yet written its lockfile, or whose lockfile is still the one a crashed client left, is
+  // no fault: its path is shown and the watch follows it once its own lockfile is there.
+  void Start();
+  // Once a second, on the window's thread: while no client is followed, looks again at the
+  // lockfiles of the running processes with the client's name, each a small bounded read.
   void Tick();
   // On the window's thread, when the process `processId` has ended.
   void OnClientExited(std::uint32_t processId);
+  std::uint32_t followed() const { return followed_; }
 
  private:
-  bool LoadQuietly();
+  void Follow(const ClientProcess& client);
   void ClientEnded();
 
   Program& program_;
   std::uint32_t followed_ = 0;
   std::unique_ptr<ExitWatch> exitWatch_;
-  bool loaded_ = false;
 };
+
+// Shows the window, then takes the first look.
+void OnMainWindowCreated(Program& program, ClientWatch& watch);
 
 }  // namespace tarnwick

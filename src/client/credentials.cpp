@@ -1,7 +1,5 @@
 #include "client/credentials.h"
 
-#include "client/lockfile.h"
-
 namespace tarnwick {
 
 namespace {
@@ -12,14 +10,43 @@ constexpr std::string_view kWrongFile = "请选择正确的文件";
 
 }  // namespace
 
-Text SystemFileReader::ReadFileText(const Text& path) {
-  return tarnwick::ReadFileText(path);
+SmallFile SystemFileReader::ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) {
+  return tarnwick::ReadSmallFile(utf8Path, maxBytes);
+}
+
+LockfileRead ReadLockfileAt(Program& program, std::string_view lockfilePath) {
+  const SmallFile file = program.files.ReadSmallFile(lockfilePath, kMaxLockfileBytes);
+  LockfileRead read{file.status, std::nullopt};
+  if (file.status != SmallFile::Status::kRead) return read;
+  // As the text model reads a file: up to the first zero byte or end-of-file mark.
+  const std::string_view content(file.content);
+  read.record =
+      ParseLockfileRecord(content.substr(0, content.find_first_of(std::string_view("\0\x1A", 2))));
+  return read;
+}
+
+std::optional<ClientProcess> FindClient(Program& program) {
+  std::optional<ClientProcess> first;
+  for (const std::uint32_t processId : program.processes.FindProcessIds(kClientExeName)) {
+    ClientProcess client{processId, program.processes.GetProcessImagePath(processId), {}};
+    const std::string besidePath = client.imagePath.empty()
+                                       ? program.services.GetControlUtf8(Control::编辑框_路径)
+                                       : client.imagePath;
+    client.lockfile = ReadLockfileAt(program, LockfilePathFor(besidePath));
+    if (client.Ready()) return client;
+    if (!first) first = std::move(client);
+  }
+  return first;
 }
 
 std::optional<ClientCredentials> ReadLockfile(Program& program) {
-  const Text lockfilePath = ReplaceText(program.services.GetControlText(Control::编辑框_路径),
-                                        kClientExeName, "lockfile", std::nullopt, true);
-  return ParseLockfile(program.files.ReadFileText(lockfilePath));
+  const LockfileRead read = ReadLockfileAt(
+      program, LockfilePathFor(program.services.GetControlUtf8(Control::编辑框_路径)));
+  if (!read.record) return std::nullopt;
+  // A lockfile left by a client that has ended names a port nobody, or somebody else, now
+  // listens on.
+  if (!program.processes.IsRunningAs(read.record->processId, kClientExeName)) return std::nullopt;
+  return read.record->credentials;
 }
 
 void StartProfileFetch(Program& program, const ClientCredentials& credentials) {
@@ -31,14 +58,22 @@ void UseCredentials(Program& program, const ClientCredentials& credentials) {
   StartProfileFetch(program, credentials);
 }
 
+void TellClientNotRunning(Program& program) {
+  program.services.ShowMessage(kNotRunning, MessageIcon::kNone);
+}
+
+void TellLockfileUnreadable(Program& program) {
+  program.services.ShowMessage(kLockfileError, MessageIcon::kNone);
+}
+
 std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
   if (!program.processes.ProcessExists(kClientExeName)) {
-    program.services.ShowMessage(kNotRunning, MessageIcon::kNone);
+    TellClientNotRunning(program);
     return std::nullopt;
   }
   std::optional<ClientCredentials> credentials = ReadLockfile(program);
   if (!credentials) {
-    program.services.ShowMessage(kLockfileError, MessageIcon::kNone);
+    TellLockfileUnreadable(program);
     return std::nullopt;
   }
   program.state.SetCredentials(*credentials);
@@ -52,20 +87,15 @@ std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
 }
 
 void LocateClient(Program& program) {
-  const std::uint32_t processId = program.processes.FindProcessId(kClientExeName);
-  if (processId == 0) {
-    program.services.ShowMessage(kNotRunning, MessageIcon::kNone);
+  const std::optional<ClientProcess> client = FindClient(program);
+  if (!client) {
+    TellClientNotRunning(program);
     return;
   }
   // An unreadable path keeps the box's text: the lockfile is then looked for beside it.
-  if (const Text path = program.processes.GetProcessImagePath(processId); !path.empty())
-    program.services.SetControlText(Control::编辑框_路径, path);
+  if (!client->imagePath.empty())
+    program.services.SetControlUtf8(Control::编辑框_路径, client->imagePath);
   LoadClientCredentials(program);
-}
-
-void OnMainWindowCreated(Program& program) {
-  program.services.ShowMainWindow();
-  LocateClient(program);
 }
 
 void ChooseClientManually(Program& program) {
@@ -73,9 +103,11 @@ void ChooseClientManually(Program& program) {
   request.title = "选择文件（LeagueClient.exe）";
   request.includeFiles = true;
   request.initialPath = "E:\\英雄联盟\\LeagueClient";
-  const Text chosen = program.browser.BrowseForPath(request);
-  if (FindText(chosen, kClientExeName) > 0) {
-    program.services.SetControlText(Control::编辑框_路径, chosen);
+  const std::string chosen = program.browser.BrowseForPath(request);
+  // A search by bytes: the path is UTF-8, whose characters never hold an ASCII byte, while
+  // reading it as code page 936 could pair a byte of a character with the name's first.
+  if (chosen.find(kClientExeName) != std::string::npos) {
+    program.services.SetControlUtf8(Control::编辑框_路径, chosen);
   } else {
     program.services.ShowMessage(kWrongFile, MessageIcon::kStop);
   }

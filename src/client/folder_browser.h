@@ -2,6 +2,8 @@
 // is the Windows implementation; tests put a fake in its place.
 #pragma once
 
+#include <string>
+
 #include "text/text.h"
 
 namespace tarnwick {
@@ -19,8 +21,9 @@ struct BrowseRequest {
 class FolderBrowser {
  public:
   virtual ~FolderBrowser() = default;
-  // The chosen item's file-system path without surrounding spaces; empty on cancel.
-  virtual Text BrowseForPath(const BrowseRequest& request) = 0;
+  // The chosen item's file-system path in UTF-8, whole in any script, without surrounding
+  // spaces; empty on cancel. The request's texts are the tool's own, in code page 936.
+  virtual std::string BrowseForPath(const BrowseRequest& request) = 0;
 };
 
 }  // namespace tarnwick

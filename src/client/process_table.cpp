@@ -7,22 +7,25 @@ bool ExeNameMatches(std::string_view entryName, std::string_view exeName, bool c
   return CompareText(ToLowerCase(entryName), ToLowerCase(exeName)) == 0;
 }
 
-Text NormalizeImagePath(std::string_view path, std::string_view systemRoot) {
+std::string NormalizeImagePath(std::string_view path, std::string_view systemRoot) {
   constexpr std::string_view kSystemRoot = "\\SystemRoot";
   constexpr std::string_view kNtPrefix = "\\??\\";
-  if (path.starts_with(kSystemRoot)) return ConcatText(systemRoot, path.substr(kSystemRoot.size()));
-  if (path.starts_with(kNtPrefix)) return Text(path.substr(kNtPrefix.size()));
-  return Text(path);
+  if (path.starts_with(kSystemRoot))
+    return std::string(systemRoot) + std::string(path.substr(kSystemRoot.size()));
+  if (path.starts_with(kNtPrefix)) return std::string(path.substr(kNtPrefix.size()));
+  return std::string(path);
 }
 
-Text WithTrailingBackslash(std::string_view directory) {
-  bool endsWithBackslash = false;
-  for (std::size_t i = 0; i < directory.size();) {
-    const std::size_t width = CharacterWidth(directory, i);
-    endsWithBackslash = width == 1 && directory[i] == '\\';
-    i += width;
-  }
-  return endsWithBackslash ? Text(directory) : ConcatText(directory, "\\");
+// In UTF-8 a byte 0x5C is always the backslash itself, never part of a character.
+std::string WithTrailingBackslash(std::string_view directory) {
+  std::string result(directory);
+  if (!directory.ends_with('\\')) result += '\\';
+  return result;
+}
+
+std::string_view FileNameOf(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace tarnwick

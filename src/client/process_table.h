@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -24,10 +25,14 @@ class ProcessTable {
   virtual bool ProcessExists(std::string_view exeName, bool caseSensitive = false) = 0;
   // The first match in the system's order; 0 when there is none.
   virtual std::uint32_t FindProcessId(std::string_view exeName, bool caseSensitive = false) = 0;
-  // Empty when the path cannot be read.
-  virtual Text GetProcessImagePath(std::uint32_t processId) = 0;
+  // Every match, in the system's order.
+  virtual std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) = 0;
+  // Whether `processId` runs now with that executable name (ASCII case ignored).
+  virtual bool IsRunningAs(std::uint32_t processId, std::string_view exeName) = 0;
+  // Paths are UTF-8, whole in any script. Empty when the path cannot be read.
+  virtual std::string GetProcessImagePath(std::uint32_t processId) = 0;
   // Always ends in a backslash.
-  virtual Text GetSystemDirectoryPath() = 0;
+  virtual std::string GetSystemDirectoryPath() = 0;
   // Calls `onExit` once, on another thread, when the process ends; null when the process
   // cannot be opened to wait on.
   virtual std::unique_ptr<ExitWatch> WatchExit(std::uint32_t processId,
@@ -36,9 +41,11 @@ class ProcessTable {
 
 // Without `caseSensitive` only the ASCII letters A to Z fold; double-byte characters stay.
 bool ExeNameMatches(std::string_view entryName, std::string_view exeName, bool caseSensitive);
-// Turns the kernel's "\SystemRoot\..." and "\??\..." forms into ordinary paths.
-Text NormalizeImagePath(std::string_view path, std::string_view systemRoot);
-// Appends a backslash unless the last character is one (a trail byte 0x5C is not).
-Text WithTrailingBackslash(std::string_view directory);
+// Turns the kernel's "\SystemRoot\..." and "\??\..." forms into ordinary paths (UTF-8).
+std::string NormalizeImagePath(std::string_view path, std::string_view systemRoot);
+// Appends a backslash unless the UTF-8 path ends in one.
+std::string WithTrailingBackslash(std::string_view directory);
+// The last name of a path, after its last backslash or slash.
+std::string_view FileNameOf(std::string_view path);
 
 }  // namespace tarnwick

@@ -55,16 +55,41 @@ std::uint32_t ToolhelpProcessTable::FindProcessId(std::string_view exeName, bool
   });
 }
 
-Text ModuleSnapshotImagePath(std::uint32_t processId) {
+std::vector<std::uint32_t> ToolhelpProcessTable::FindProcessIds(std::string_view exeName) {
+  std::vector<std::uint32_t> found;
+  WalkProcesses([&](std::uint32_t processId, const Text& name) {
+    if (processId != 0 && ExeNameMatches(name, exeName, false)) found.push_back(processId);
+    return false;
+  });
+  return found;
+}
+
+bool ToolhelpProcessTable::IsRunningAs(std::uint32_t processId, std::string_view exeName) {
+  if (processId == 0) return false;
+  // Mostly the process ProcessExists has just found and holds open.
+  if (found_ && GetProcessId(found_.get()) == processId && foundName_ == exeName &&
+      WaitForSingleObject(found_.get(), 0) == WAIT_TIMEOUT)
+    return true;
+  UniqueHandle process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+  if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return false;
+  std::vector<wchar_t> buffer(32768);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  if (!QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) return false;
+  const std::string path = Utf8FromWide(std::wstring_view(buffer.data(), size));
+  return ExeNameMatches(FileNameOf(path), exeName, false);
+}
+
+std::string ModuleSnapshotImagePath(std::uint32_t processId) {
   UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
   if (!snapshot) return {};
   MODULEENTRY32W module{};
   module.dwSize = sizeof module;
   if (!Module32FirstW(snapshot.get(), &module)) return {};
-  return TextFromWide(module.szExePath);
+  return Utf8FromWide(module.szExePath);
 }
 
-Text QueriedImagePath(std::uint32_t processId) {
+std::string QueriedImagePath(std::uint32_t processId) {
   // Granted for elevated processes too, and works across the 32/64-bit boundary that the
   // module snapshot cannot cross.
   UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
@@ -72,14 +97,27 @@ Text QueriedImagePath(std::uint32_t processId) {
   std::vector<wchar_t> buffer(32768);
   DWORD size = static_cast<DWORD>(buffer.size());
   if (!QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) return {};
-  return TextFromWide(std::wstring_view(buffer.data(), size));
+  return Utf8FromWide(std::wstring_view(buffer.data(), size));
 }
 
-Text ToolhelpProcessTable::GetProcessImagePath(std::uint32_t processId) {
+namespace {
+
+std::string SystemRootUtf8() {
+  const DWORD needed = GetEnvironmentVariableW(L"SystemRoot", nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring value(needed, L'\0');
+  const DWORD written = GetEnvironmentVariableW(L"SystemRoot", value.data(), needed);
+  value.resize(written < needed ? written : 0);
+  return Utf8FromWide(value);
+}
+
+}  // namespace
+
+std::string ToolhelpProcessTable::GetProcessImagePath(std::uint32_t processId) {
   if (processId == kSystemProcessId) return GetSystemDirectoryPath();
-  Text path = ModuleSnapshotImagePath(processId);
+  std::string path = ModuleSnapshotImagePath(processId);
   if (path.empty()) path = QueriedImagePath(processId);
-  return NormalizeImagePath(path, ReadEnvironmentVariable("SystemRoot"));
+  return NormalizeImagePath(path, SystemRootUtf8());
 }
 
 namespace {
@@ -121,11 +159,11 @@ std::unique_ptr<ExitWatch> ToolhelpProcessTable::WatchExit(std::uint32_t process
   return watch;
 }
 
-Text ToolhelpProcessTable::GetSystemDirectoryPath() {
+std::string ToolhelpProcessTable::GetSystemDirectoryPath() {
   wchar_t buffer[MAX_PATH + 1]{};
   const UINT length = GetSystemDirectoryW(buffer, MAX_PATH + 1);
   return WithTrailingBackslash(
-      TextFromWide(std::wstring_view(buffer, length <= MAX_PATH ? length : 0)));
+      Utf8FromWide(std::wstring_view(buffer, length <= MAX_PATH ? length : 0)));
 }
 
 }  // namespace tarnwick

@@ -10,8 +10,10 @@ class ToolhelpProcessTable final : public ProcessTable {
  public:
   bool ProcessExists(std::string_view exeName, bool caseSensitive = false) override;
   std::uint32_t FindProcessId(std::string_view exeName, bool caseSensitive = false) override;
-  Text GetProcessImagePath(std::uint32_t processId) override;
-  Text GetSystemDirectoryPath() override;
+  std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) override;
+  bool IsRunningAs(std::uint32_t processId, std::string_view exeName) override;
+  std::string GetProcessImagePath(std::uint32_t processId) override;
+  std::string GetSystemDirectoryPath() override;
   std::unique_ptr<ExitWatch> WatchExit(std::uint32_t processId,
                                        std::function<void()> onExit) override;
 
@@ -24,8 +26,8 @@ class ToolhelpProcessTable final : public ProcessTable {
 };
 
 // The two ways GetProcessImagePath reads a path, before the kernel forms are rewritten;
-// each gives an empty Text when it cannot.
-Text ModuleSnapshotImagePath(std::uint32_t processId);
-Text QueriedImagePath(std::uint32_t processId);
+// each gives an empty path when it cannot. UTF-8.
+std::string ModuleSnapshotImagePath(std::uint32_t processId);
+std::string QueriedImagePath(std::uint32_t processId);
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include "client/client_state.h"
 #include "client/folder_browser.h"
 #include "client/process_table.h"
+#include "client/small_file.h"
 #include "client/window_services.h"
 #include "json/script_engine.h"
 #include "text/text.h"
@@ -16,14 +17,13 @@ namespace tarnwick {
 class FileReader {
  public:
   virtual ~FileReader() = default;
-  // The whole file, read without denying others access; empty when it cannot be read.
-  virtual Text ReadFileText(const Text& path) = 0;
+  // The whole file when it holds at most `maxBytes`, read without denying others access.
+  virtual SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) = 0;
 };
 
-// Reads through the text model's ReadFileText.
 class SystemFileReader final : public FileReader {
  public:
-  Text ReadFileText(const Text& path) override;
+  SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) override;
 };
 
 struct Program;

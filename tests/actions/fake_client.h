@@ -21,7 +21,7 @@ struct FakeClient : FakeProgram {
   FakeClient() {
     processes.processes = {{7, "LeagueClient.exe", kClientPath}};
     files.files[kLockfilePath] = "LeagueClient:7:50123:pass@word:https";
-    services.texts[Control::编辑框_路径] = kClientPath;
+    services.utf8Texts[Control::编辑框_路径] = kClientPath;
     queue.createObject = [this] {
       auto object = std::make_shared<RecordingRequestObject>();
       object->responseBody = reply;

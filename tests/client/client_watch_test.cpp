@@ -8,19 +8,34 @@
 namespace tarnwick {
 namespace {
 
-const Text kClientPath = "D:\\游戏\\LeagueClient\\LeagueClient.exe";
-const Text kLockfilePath = "D:\\游戏\\LeagueClient\\lockfile";
+std::string U8(std::u8string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+const std::string kClientPath = U8(u8"D:\\游戏\\LeagueClient\\LeagueClient.exe");
+const std::string kLockfilePath = U8(u8"D:\\游戏\\LeagueClient\\lockfile");
+const std::string kDecoyPath = U8(u8"C:\\其他\\LeagueClient.exe");
+const Text kNotRunning = "游戏未运行";
+const Text kLockfileError = "lockfile文件读取错误";
+
+std::string LockfileOf(std::uint32_t processId, const std::string& port = "5000",
+                       const std::string& password = "pw") {
+  return "LeagueClient:" + std::to_string(processId) + ":" + port + ":" + password + ":https";
+}
 
 struct WatchedClient : FakeProgram {
   ClientWatch watch{program};
 
   WatchedClient() {
-    services.texts[Control::编辑框_路径] = "C:\\typed\\LeagueClient.exe";
+    services.utf8Texts[Control::编辑框_路径] = "C:\\typed\\LeagueClient.exe";
     for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
       services.texts[label] = "shown";
   }
-  void Start(std::uint32_t processId, const Text& lockfile) {
-    processes.processes = {{processId, "LeagueClient.exe", kClientPath}};
+  void Run(std::uint32_t processId, const std::string& lockfile) {
+    processes.processes.push_back({processId, "LeagueClient.exe", kClientPath});
+    WriteLockfile(lockfile);
+  }
+  void WriteLockfile(const std::string& lockfile) {
     if (lockfile.empty()) {
       files.files.erase(kLockfilePath);
     } else {
@@ -34,64 +49,132 @@ struct WatchedClient : FakeProgram {
   }
 };
 
-TEST(ClientWatch, ClientStartedLaterLoadsWithoutAWord) {
-  WatchedClient fake;
-  fake.watch.Tick();
-  EXPECT_TRUE(FakeProgram::fetched.empty());
+struct StartCase {
+  const char* name;
+  bool clientRuns;
+  std::string lockfile;  // beside the client; empty when there is none
+  std::vector<ShownMessage> messages;
+  std::size_t fetches;
+  std::size_t fetchesOnceWritten;  // after the client writes its own lockfile
+};
 
-  // The process runs before its lockfile is written: nothing yet, and no message.
-  fake.Start(7, "");
-  fake.watch.Tick();
-  EXPECT_EQ(fake.services.texts[Control::编辑框_路径], kClientPath);
-  EXPECT_TRUE(FakeProgram::fetched.empty());
-  fake.files.files[kLockfilePath] = "LeagueClient:7:5000:pw:https";
-  fake.watch.Tick();
-  fake.watch.Tick();
-  ASSERT_EQ(FakeProgram::fetched.size(), 1u);
-  EXPECT_EQ(FakeProgram::fetched[0], (ClientCredentials{"5000", "pw"}));
-  EXPECT_EQ(fake.state.Credentials(), (ClientCredentials{"5000", "pw"}));
-  EXPECT_TRUE(fake.services.messages.empty());
+TEST(ClientWatch, FirstLookTellsOnlyWhatIsWrong) {
+  const StartCase cases[] = {
+      {"no client", false, "", {{kNotRunning, MessageIcon::kNone}}, 0, 0},
+      {"client with its lockfile", true, LockfileOf(7), {}, 1, 1},
+      {"client still starting, no lockfile yet", true, "", {}, 0, 1},
+      {"lockfile a crashed client left", true, LockfileOf(5, "4000", "old"), {}, 0, 1},
+      {"lockfile of four members",
+       true,
+       "LeagueClient:7:5000:pw",
+       {{kLockfileError, MessageIcon::kNone}},
+       0,
+       1},
+      {"lockfile over the bound",
+       true,
+       LockfileOf(7) + std::string(kMaxLockfileBytes, ' '),
+       {{kLockfileError, MessageIcon::kNone}},
+       0,
+       1},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedClient fake;
+    if (c.clientRuns) fake.Run(7, c.lockfile);
+
+    OnMainWindowCreated(fake.program, fake.watch);
+
+    EXPECT_EQ(fake.services.showMainWindowCalls, 1);
+    EXPECT_EQ(fake.services.messages, c.messages);
+    EXPECT_EQ(FakeProgram::fetched.size(), c.fetches);
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径],
+              c.clientRuns ? kClientPath : "C:\\typed\\LeagueClient.exe");
+    if (!c.clientRuns) continue;
+
+    // Read again each second until the client's own lockfile names it.
+    fake.watch.Tick();
+    EXPECT_EQ(FakeProgram::fetched.size(), c.fetches);
+    fake.WriteLockfile(LockfileOf(7));
+    fake.watch.Tick();
+    fake.watch.Tick();
+    EXPECT_EQ(FakeProgram::fetched.size(), c.fetchesOnceWritten);
+    EXPECT_EQ(fake.watch.followed(), 7u);
+    EXPECT_EQ(fake.state.Credentials(), (ClientCredentials{"5000", "pw"}));
+    EXPECT_EQ(fake.services.messages.size(), c.messages.size()) << "a later tick told something";
+  }
 }
 
 TEST(ClientWatch, ClientFoundAtStartIsNotFetchedAgain) {
   WatchedClient fake;
-  fake.Start(7, "LeagueClient:7:5000:pw:https");
-  fake.services.texts[Control::编辑框_路径] = kClientPath;
+  fake.Run(7, LockfileOf(7));
+  fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
   LocateClient(fake.program);
   fake.watch.Tick();
   fake.watch.Tick();
   EXPECT_EQ(FakeProgram::fetched.size(), 1u);
 }
 
-TEST(ClientWatch, ExitPutsTheStartTextsBackAndARestartIsPickedUp) {
+TEST(ClientWatch, CrashedClientsLockfileIsStaleUntilTheNewClientWritesItsOwn) {
   for (const bool waitable : {true, false}) {
     SCOPED_TRACE(waitable ? "waited on" : "seen in the process table");
     WatchedClient fake;
     fake.processes.waitable = waitable;
-    fake.Start(7, "LeagueClient:7:5000:pw:https");
+    fake.Run(7, LockfileOf(7));
     fake.watch.Tick();
     ASSERT_EQ(FakeProgram::fetched.size(), 1u);
 
+    // The client crashes and leaves its lockfile; a new one starts and writes its own later.
     fake.processes.End(7);
     fake.services.RunWindowRoutines();
-    fake.files.files.erase(kLockfilePath);
     if (!waitable) fake.watch.Tick();
     EXPECT_TRUE(fake.LabelsAtStart());
     EXPECT_EQ(fake.state.Credentials(), ClientCredentials{});
-    fake.watch.Tick();
-    EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+    fake.Run(9, LockfileOf(7));
+    for (int second = 0; second < 4; ++second) fake.watch.Tick();
+    EXPECT_EQ(FakeProgram::fetched.size(), 1u) << "the stale lockfile was used";
+    EXPECT_EQ(fake.watch.followed(), 0u);
 
-    fake.Start(9, "LeagueClient:9:6000:new:https");
+    fake.WriteLockfile(LockfileOf(9, "6000", "new"));
     fake.watch.Tick();
     ASSERT_EQ(FakeProgram::fetched.size(), 2u);
     EXPECT_EQ(FakeProgram::fetched[1], (ClientCredentials{"6000", "new"}));
+    EXPECT_EQ(fake.watch.followed(), 9u);
     EXPECT_TRUE(fake.services.messages.empty());
+    EXPECT_LE(fake.processes.exitCallbacks.size(), 1u);
+  }
+}
+
+TEST(ClientWatch, OfTwoClientsTheOneItsLockfileNamesIsFollowed) {
+  for (const bool decoyFirst : {true, false}) {
+    SCOPED_TRACE(decoyFirst ? "unrelated process listed first" : "listed second");
+    WatchedClient fake;
+    const FakeProcess decoy{3, "leagueclient.exe", kDecoyPath};
+    if (decoyFirst) fake.processes.processes.push_back(decoy);
+    fake.Run(7, "");
+    if (!decoyFirst) fake.processes.processes.push_back(decoy);
+    fake.watch.Tick();
+    EXPECT_EQ(fake.watch.followed(), 0u);
+
+    fake.WriteLockfile(LockfileOf(7));
+    fake.watch.Tick();
+    EXPECT_EQ(fake.watch.followed(), 7u);
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径], kClientPath);
+    EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+
+    // The unrelated one ending changes nothing; the client's own exit is seen.
+    fake.processes.End(3);
+    fake.services.RunWindowRoutines();
+    EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
+    fake.processes.End(7);
+    fake.services.RunWindowRoutines();
+    EXPECT_TRUE(fake.LabelsAtStart());
+    EXPECT_EQ(fake.watch.followed(), 0u);
   }
 }
 
 TEST(ClientWatch, ExitOfAProcessNoLongerFollowedChangesNothing) {
   WatchedClient fake;
-  fake.Start(7, "LeagueClient:7:5000:pw:https");
+  fake.Run(7, LockfileOf(7));
   fake.watch.Tick();
   fake.watch.OnClientExited(3);
   EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");

@@ -7,19 +7,24 @@
 namespace tarnwick {
 namespace {
 
+std::string U8(std::u8string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 const Text kNotRunning = "游戏未运行";
 const Text kLockfileError = "lockfile文件读取错误";
 const Text kWrongFile = "请选择正确的文件";
-const Text kClientPath = "D:\\游戏\\LeagueClient\\LeagueClient.exe";
-const Text kLockfilePath = "D:\\游戏\\LeagueClient\\lockfile";
+// Paths are UTF-8; the tool's own texts are code page 936.
+const std::string kClientPath = U8(u8"D:\\游戏\\LeagueClient\\LeagueClient.exe");
+const std::string kLockfilePath = U8(u8"D:\\游戏\\LeagueClient\\lockfile");
 const ClientCredentials kOld{"1111", "old"};
 
 struct LoadCase {
   const char* name;
-  Text exeName;  // of the running process; empty when none runs
-  Text pathBox;
-  Text lockfile;  // content at `lockfilePath`
-  Text lockfilePath;
+  Text exeName;  // of the running process 100; empty when none runs
+  std::string pathBox;
+  std::string lockfile;  // content at `lockfilePath`
+  std::string lockfilePath;
   bool loaded;
   std::vector<ShownMessage> messages;
   ClientCredentials credentials;  // the pair afterwards
@@ -30,7 +35,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
       {"no client",
        "",
        kClientPath,
-       "a:b:1:2:https",
+       "a:100:1:2:https",
        kLockfilePath,
        false,
        {{kNotRunning, MessageIcon::kNone}},
@@ -38,7 +43,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
       {"client in other letter case",
        "LEAGUECLIENT.EXE",
        kClientPath,
-       "LeagueClient:99:54321:pw:https",
+       "LeagueClient:100:54321:pw:https",
        kLockfilePath,
        true,
        {},
@@ -46,7 +51,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
       {"password kept as it stands, line break stays with the last",
        "LeagueClient.exe",
        kClientPath,
-       "LeagueClient:99:54321: p:w:https\r\n",
+       "LeagueClient:100:54321: p:w:https\r\n",
        kLockfilePath,
        true,
        {},
@@ -54,7 +59,15 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
       {"a lead byte before a colon does not take it in",
        "LeagueClient.exe",
        kClientPath,
-       "LeagueClient:99\x81:54321:\xD6:https",
+       "LeagueClient\x81:100:54321:\xD6:https",
+       kLockfilePath,
+       true,
+       {},
+       {"54321", "\xD6"}},
+      {"read up to the first zero byte",
+       "LeagueClient.exe",
+       kClientPath,
+       std::string("LeagueClient:100:54321:\xD6:https") + '\0' + ":9:9:9",
        kLockfilePath,
        true,
        {},
@@ -62,7 +75,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
       {"exactly four members",
        "LeagueClient.exe",
        kClientPath,
-       "LeagueClient:99:54321:pw",
+       "LeagueClient:100:54321:pw",
        kLockfilePath,
        false,
        {{kLockfileError, MessageIcon::kNone}},
@@ -75,19 +88,59 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
        false,
        {{kLockfileError, MessageIcon::kNone}},
        kOld},
-      {"name in other case is itself the lockfile path",
+      {"lockfile of a client that has ended",
        "LeagueClient.exe",
-       "D:\\LeagueClient\\leagueclient.exe",
-       "a:b:1:2:https",
-       "D:\\LeagueClient\\leagueclient.exe",
+       kClientPath,
+       "LeagueClient:99:54321:pw:https",
+       kLockfilePath,
+       false,
+       {{kLockfileError, MessageIcon::kNone}},
+       kOld},
+      {"lockfile at the bound",
+       "LeagueClient.exe",
+       kClientPath,
+       "LeagueClient:100:1:2:" + std::string(kMaxLockfileBytes - 21, 'x'),
+       kLockfilePath,
        true,
        {},
        {"1", "2"}},
-      {"every occurrence replaced",
+      {"lockfile one byte over the bound",
        "LeagueClient.exe",
-       "D:\\LeagueClient.exe\\LeagueClient.exe",
-       "a:b:1:2:c",
-       "D:\\lockfile\\lockfile",
+       kClientPath,
+       "LeagueClient:100:1:2:" + std::string(kMaxLockfileBytes - 20, 'x'),
+       kLockfilePath,
+       false,
+       {{kLockfileError, MessageIcon::kNone}},
+       kOld},
+      {"name in other case at the end is replaced",
+       "LeagueClient.exe",
+       "D:\\LeagueClient\\leagueclient.EXE",
+       "a:100:1:2:https",
+       "D:\\LeagueClient\\lockfile",
+       true,
+       {},
+       {"1", "2"}},
+      {"only the last name is replaced",
+       "LeagueClient.exe",
+       "D:\\LeagueClient.exe\\LeagueClient.exe.d\\LeagueClient.exe",
+       "a:100:1:2:c",
+       "D:\\LeagueClient.exe\\LeagueClient.exe.d\\lockfile",
+       true,
+       {},
+       {"1", "2"}},
+      {"a path ending in another name is itself the lockfile's path",
+       "LeagueClient.exe",
+       "D:\\LeagueClient.exe\\x",
+       "a:100:1:2:c",
+       "D:\\LeagueClient.exe\\x",
+       true,
+       {},
+       {"1", "2"}},
+      {"folders code page 936 cannot hold",
+       "LeagueClient.exe",
+       U8(u8"Z:\\게임\\Björn\\LeagueClient.exe"),
+       "a:100:1:2:c",
+       U8(u8"Z:\\게임\\Björn\\lockfile"),
        true,
        {},
        {"1", "2"}},
@@ -96,7 +149,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
     SCOPED_TRACE(c.name);
     FakeProgram fake;
     if (!c.exeName.empty()) fake.processes.processes = {{100, c.exeName, kClientPath}};
-    fake.services.texts[Control::编辑框_路径] = c.pathBox;
+    fake.services.utf8Texts[Control::编辑框_路径] = c.pathBox;
     if (!c.lockfile.empty()) fake.files.files[c.lockfilePath] = c.lockfile;
     fake.state.SetCredentials(kOld);
 
@@ -145,8 +198,8 @@ TEST(LoadClientCredentials, PortMustBeADecimalFrom1To65535) {
     SCOPED_TRACE(c.port);
     FakeProgram fake;
     fake.processes.processes = {{100, "LeagueClient.exe", kClientPath}};
-    fake.services.texts[Control::编辑框_路径] = kClientPath;
-    fake.files.files[kLockfilePath] = ConcatText("LeagueClient:99:", c.port, ":pw:https");
+    fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
+    fake.files.files[kLockfilePath] = ConcatText("LeagueClient:100:", c.port, ":pw:https");
     fake.state.SetCredentials(kOld);
 
     EXPECT_EQ(LoadClientCredentials(fake.program).has_value(), c.loaded);
@@ -162,12 +215,12 @@ TEST(LoadClientCredentials, PortMustBeADecimalFrom1To65535) {
 TEST(LoadClientCredentials, EachSuccessStartsAFetchWithItsOwnCopyOfThePair) {
   FakeProgram fake;
   fake.processes.processes = {{100, "LeagueClient.exe", kClientPath}};
-  fake.services.texts[Control::编辑框_路径] = kClientPath;
-  fake.files.files[kLockfilePath] = "a:b:1000:first:c";
+  fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
+  fake.files.files[kLockfilePath] = "a:100:1000:first:c";
   ASSERT_TRUE(LoadClientCredentials(fake.program));
-  fake.files.files[kLockfilePath] = "a:b:2000:second:c";
+  fake.files.files[kLockfilePath] = "a:100:2000:second:c";
   ASSERT_TRUE(LoadClientCredentials(fake.program));
-  fake.files.files[kLockfilePath] = "a:b";
+  fake.files.files[kLockfilePath] = "a:100";
   ASSERT_FALSE(LoadClientCredentials(fake.program));
   // Releasing the state (the window closed) leaves the fetches their own copies.
   ReleaseClientState(fake.state);
@@ -182,15 +235,17 @@ TEST(LoadClientCredentials, EachSuccessStartsAFetchWithItsOwnCopyOfThePair) {
 struct LocateCase {
   const char* name;
   std::vector<FakeProcess> processes;
-  Text lockfilePath;  // where a good lockfile lies
-  Text pathBoxAfter;
+  std::string lockfilePath;  // where a lockfile naming process 7 lies
+  std::string pathBoxAfter;
   std::vector<ShownMessage> messages;
   std::size_t fetches;
 };
 
 TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
-  const Text initial = "D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\LeagueClient.exe";
-  const Text initialLockfile = "D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\lockfile";
+  const std::string initial =
+      U8(u8"D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\LeagueClient.exe");
+  const std::string initialLockfile =
+      U8(u8"D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\lockfile");
   const LocateCase cases[] = {
       {"no client", {}, initialLockfile, initial, {{kNotRunning, MessageIcon::kNone}}, 0},
       {"client path read",
@@ -205,6 +260,13 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
        initial,
        {},
        1},
+      {"of two clients, the one its lockfile names",
+       {{3, "LeagueClient.exe", U8(u8"C:\\其他\\LeagueClient.exe")},
+        {7, "LeagueClient.exe", kClientPath}},
+       kLockfilePath,
+       kClientPath,
+       {},
+       1},
       {"client path read but no lockfile there",
        {{7, "LeagueClient.exe", kClientPath}},
        initialLockfile,
@@ -216,12 +278,12 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
     SCOPED_TRACE(c.name);
     FakeProgram fake;
     fake.processes.processes = c.processes;
-    fake.services.texts[Control::编辑框_路径] = initial;
-    fake.files.files[c.lockfilePath] = "a:b:1:2:c";
+    fake.services.utf8Texts[Control::编辑框_路径] = initial;
+    fake.files.files[c.lockfilePath] = "a:7:1:2:c";
 
     LocateClient(fake.program);
 
-    EXPECT_EQ(fake.services.texts[Control::编辑框_路径], c.pathBoxAfter);
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径], c.pathBoxAfter);
     EXPECT_EQ(fake.services.messages, c.messages);
     EXPECT_EQ(FakeProgram::fetched.size(), c.fetches);
     if (c.processes.empty()) {
@@ -230,27 +292,23 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
   }
 }
 
-TEST(OnMainWindowCreated, ShowsTheWindowThenTellsOnceThatNoClientRuns) {
-  FakeProgram fake;
-  OnMainWindowCreated(fake.program);
-  EXPECT_EQ(fake.services.showMainWindowCalls, 1);
-  EXPECT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kNotRunning, MessageIcon::kNone}}));
-}
-
 struct ChooseCase {
   const char* name;
-  Text chosen;
-  Text pathBoxAfter;
+  std::string chosen;  // UTF-8
+  std::string pathBoxAfter;
   std::vector<ShownMessage> messages;
 };
 
 TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
-  const Text before = "C:\\before\\LeagueClient.exe";
-  const Text exe = "E:\\英雄联盟\\LeagueClient\\LeagueClient.exe";
+  const std::string before = "C:\\before\\LeagueClient.exe";
+  const std::string exe = U8(u8"E:\\英雄联盟\\LeagueClient\\LeagueClient.exe");
+  // Read as code page 936, the last byte of 한 (ED 95 9C) would pair with the L after it.
+  const std::string hangul = U8(u8"E:\\게임\\x한LeagueClient.exe");
   const ChooseCase cases[] = {
       {"the executable", exe, exe, {}},
       {"cancelled", "", before, {{kWrongFile, MessageIcon::kStop}}},
-      {"a folder", "E:\\英雄联盟\\LeagueClient", before, {{kWrongFile, MessageIcon::kStop}}},
+      {"a folder code page 936 cannot hold", hangul, hangul, {}},
+      {"a folder", U8(u8"E:\\英雄联盟\\LeagueClient"), before, {{kWrongFile, MessageIcon::kStop}}},
       {"name anywhere in the path",
        "E:\\LeagueClient.exe.d\\x.txt",
        "E:\\LeagueClient.exe.d\\x.txt",
@@ -260,7 +318,7 @@ TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
   for (const ChooseCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeProgram fake;
-    fake.services.texts[Control::编辑框_路径] = before;
+    fake.services.utf8Texts[Control::编辑框_路径] = before;
     fake.browser.answer = c.chosen;
 
     ChooseClientManually(fake.program);
@@ -273,7 +331,7 @@ TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
     EXPECT_TRUE(request.includeFiles);
     EXPECT_FALSE(request.editBox);
     EXPECT_EQ(request.ownerWindow, nullptr);
-    EXPECT_EQ(fake.services.texts[Control::编辑框_路径], c.pathBoxAfter);
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径], c.pathBoxAfter);
     EXPECT_EQ(fake.services.messages, c.messages);
     EXPECT_TRUE(FakeProgram::fetched.empty());
   }

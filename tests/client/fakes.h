@@ -13,7 +13,7 @@ namespace tarnwick {
 struct FakeProcess {
   std::uint32_t processId;
   Text exeName;
-  Text imagePath;
+  std::string imagePath;  // UTF-8
 };
 
 class FakeProcessTable : public ProcessTable {
@@ -28,12 +28,23 @@ class FakeProcessTable : public ProcessTable {
       if (ExeNameMatches(process.exeName, exeName, caseSensitive)) return process.processId;
     return 0;
   }
-  Text GetProcessImagePath(std::uint32_t processId) override {
+  std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) override {
+    std::vector<std::uint32_t> found;
+    for (const FakeProcess& process : processes)
+      if (ExeNameMatches(process.exeName, exeName, false)) found.push_back(process.processId);
+    return found;
+  }
+  bool IsRunningAs(std::uint32_t processId, std::string_view exeName) override {
+    for (const FakeProcess& process : processes)
+      if (process.processId == processId) return ExeNameMatches(process.exeName, exeName, false);
+    return false;
+  }
+  std::string GetProcessImagePath(std::uint32_t processId) override {
     for (const FakeProcess& process : processes)
       if (process.processId == processId) return process.imagePath;
     return {};
   }
-  Text GetSystemDirectoryPath() override { return "C:\\windows\\system32\\"; }
+  std::string GetSystemDirectoryPath() override { return "C:\\windows\\system32\\"; }
 
   // Processes that can be waited on; their watches' callbacks wait in `exitCallbacks`.
   bool waitable = true;
@@ -104,24 +115,27 @@ class FakeRequests : public RequestQueue {
   }
 };
 
+// Files by their UTF-8 path.
 class FakeFileReader : public FileReader {
  public:
-  std::map<Text, Text> files;
-  std::vector<Text> reads;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> reads;
 
-  Text ReadFileText(const Text& path) override {
-    reads.push_back(path);
-    const auto found = files.find(path);
-    return found == files.end() ? Text() : found->second;
+  SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) override {
+    reads.emplace_back(utf8Path);
+    const auto found = files.find(std::string(utf8Path));
+    if (found == files.end()) return {SmallFile::Status::kMissing, {}};
+    if (found->second.size() > maxBytes) return {SmallFile::Status::kTooLarge, {}};
+    return {SmallFile::Status::kRead, found->second};
   }
 };
 
 class FakeFolderBrowser : public FolderBrowser {
  public:
-  Text answer;
+  std::string answer;  // UTF-8
   std::vector<BrowseRequest> requests;
 
-  Text BrowseForPath(const BrowseRequest& request) override {
+  std::string BrowseForPath(const BrowseRequest& request) override {
     requests.push_back(request);
     return answer;
   }

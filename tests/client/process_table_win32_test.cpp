@@ -69,15 +69,12 @@ TEST_F(ProcessTableTest, FindsTheClientInOtherLetterCaseAndReadsItsPath) {
     const std::uint32_t processId = table.FindProcessId("LeagueClient.exe", c.caseSensitive);
     EXPECT_EQ(processId, c.found ? client.processId() : 0u);
 
-    const Text expected = TextFromWide(folder + L"\\" + c.fileName);
-    EXPECT_EQ(CompareText(ToLowerCase(table.GetProcessImagePath(client.processId())),
-                          ToLowerCase(expected)),
-              0)
-        << table.GetProcessImagePath(client.processId());
+    const std::wstring expected = folder + L"\\" + c.fileName;
+    const std::string path = table.GetProcessImagePath(client.processId());
+    EXPECT_EQ(lstrcmpiW(WideFromUtf8(path).c_str(), expected.c_str()), 0) << path;
     // The fallback for processes whose modules cannot be read names the same file.
-    EXPECT_EQ(CompareText(ToLowerCase(NormalizeImagePath(QueriedImagePath(client.processId()), "")),
-                          ToLowerCase(expected)),
-              0);
+    const std::string queried = NormalizeImagePath(QueriedImagePath(client.processId()), "");
+    EXPECT_EQ(lstrcmpiW(WideFromUtf8(queried).c_str(), expected.c_str()), 0) << queried;
   }
 }
 
@@ -108,11 +105,10 @@ TEST_F(ProcessTableTest, ExitIsSeenByTheWatchAndByProcessExists) {
 }
 
 TEST_F(ProcessTableTest, SystemProcessGivesTheSystemDirectory) {
-  const Text directory = table.GetSystemDirectoryPath();
-  EXPECT_EQ(TextRight(directory, 1), "\\");
+  const std::string directory = table.GetSystemDirectoryPath();
   wchar_t system[MAX_PATH + 1]{};
   GetSystemDirectoryW(system, MAX_PATH + 1);
-  EXPECT_EQ(directory, TextFromWide(system) + "\\");
+  EXPECT_EQ(directory, Utf8FromWide(system) + "\\");
   EXPECT_EQ(table.GetProcessImagePath(4), directory);
 }
 

@@ -25,13 +25,19 @@
 //   tls-drip=1|0         1: open connections close, and every new one's TLS handshake drips
 //   redirect=N           every API reply is status N (302, 307, 308) to the same path on a
 //                        second port, which appends whatever reaches it to DIR/second-port.log
+//   folder=PATH          the client's folder under DIR (UTF-8) from its next start on
+//   lockfile-delay-ms=N  from its next start on, the client writes its lockfile N ms late
+//   lockfile-size=N      the lockfile is N bytes long: its text, then zeros (sparse)
+//   decoy=1|0            1: a second LeagueClient.exe runs, in DIR/decoy, without a lockfile
 // Commands of the control file only:
 //   reset                all settings back to their defaults
 //   restart              the client starts again: new process, port and password
 //   gone                 the client ends: process, server and lockfile go away
+//   crash                the client ends and leaves its lockfile, then starts again
 //   id=N                 written to DIR/ack once the file's lines have been applied
 //
 // The control file is DIR/control; write it elsewhere and rename it into place. Every API
+// start writes the lockfile's host path to DIR/lockfile-path. Every API
 // request is appended to DIR/requests.log as "request METHOD TARGET", "header LINE" lines,
 // "body HEX" and "end"; the last lobby made is in DIR/lobby.json.
 #include <fcntl.h>
@@ -94,6 +100,10 @@ struct Settings {
   int dripMs = 1000;
   bool tlsDrip = false;
   int redirect = 0;
+  std::string folder = Utf8(u8"英雄联盟/LeagueClient");
+  int lockfileDelayMs = 0;
+  long long lockfileSize = 0;
+  bool decoy = false;
 };
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -142,6 +152,14 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.tlsDrip = value == "1";
   } else if (name == "redirect") {
     settings.redirect = std::atoi(std::string(value).c_str());
+  } else if (name == "folder") {
+    settings.folder = value;
+  } else if (name == "lockfile-delay-ms") {
+    settings.lockfileDelayMs = std::atoi(std::string(value).c_str());
+  } else if (name == "lockfile-size") {
+    settings.lockfileSize = std::atoll(std::string(value).c_str());
+  } else if (name == "decoy") {
+    settings.decoy = value == "1";
   } else {
     return false;
   }
@@ -261,11 +279,22 @@ class Simulator {
 
   // Starts the client process and the server; false when the process does not start.
   bool Start() {
+    int lockfileDelayMs = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      const std::string& folder = settings_.folder;
+      clientDir_ = dir_ / std::u8string(folder.begin(), folder.end());
+      lockfileDelayMs = settings_.lockfileDelayMs;
+    }
     fs::create_directories(clientDir_);
     fs::copy_file(clientExe_, clientDir_ / "LeagueClient.exe",
                   fs::copy_options::overwrite_existing);
+    test_http::WriteFileAtomically(dir_ / "lockfile-path", (clientDir_ / "lockfile").string());
     std::string pid;
-    if (!StartProcess(pid)) return false;
+    if (!StartProcess(clientDir_ / "LeagueClient.exe", processId_, processInput_, pid))
+      return false;
+    if (lockfileDelayMs > 0)
+      lockfileDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockfileDelayMs);
     int port = 0;
     Fd listener = test_http::Listen(port);
     {
@@ -282,15 +311,18 @@ class Simulator {
     return true;
   }
 
-  // The client ends as it does when the player quits it.
-  void Stop() {
+  // The client ends as it does when the player quits it, or as in a crash, which leaves
+  // its lockfile.
+  void Stop(bool leaveLockfile = false) {
     {
       const std::lock_guard lock(mutex_);
       if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
       listener_ = -1;
     }
     if (server_.joinable()) server_.join();
-    StopProcess();
+    StopProcess(processId_, processInput_);
+    lockfileDue_.reset();
+    if (leaveLockfile) return;
     std::error_code ignored;
     fs::remove(clientDir_ / "lockfile", ignored);
   }
@@ -298,18 +330,32 @@ class Simulator {
   // What the client writes, unless a scenario puts another port or password in it.
   void WriteLockfile() {
     std::string content;
+    long long size = 0;
     {
       const std::lock_guard lock(mutex_);
-      if (listener_ < 0) return;
+      if (listener_ < 0 || lockfileDue_) return;
       content = "LeagueClient:" + pid_ + ":" +
                 settings_.lockfilePort.value_or(std::to_string(port_)) + ":" +
                 settings_.password.value_or(password_) + ":https";
+      size = settings_.lockfileSize;
     }
-    test_http::WriteFileAtomically(clientDir_ / "lockfile", content);
+    if (size <= static_cast<long long>(content.size())) {
+      test_http::WriteFileAtomically(clientDir_ / "lockfile", content);
+      return;
+    }
+    const fs::path padded = clientDir_ / "lockfile.padded";
+    test_http::WriteFileAtomically(padded, content);
+    std::error_code failed;
+    fs::resize_file(padded, static_cast<std::uintmax_t>(size), failed);
+    fs::rename(padded, clientDir_ / "lockfile", failed);
   }
 
   // Applies the control file when there is one; false once it asks to stop for good.
   void PollControl() {
+    if (lockfileDue_ && std::chrono::steady_clock::now() >= *lockfileDue_) {
+      lockfileDue_.reset();
+      WriteLockfile();
+    }
     const fs::path control = dir_ / "control";
     std::ifstream in(control, std::ios::binary);
     if (!in) return;
@@ -332,6 +378,9 @@ class Simulator {
         if (!Start()) std::fprintf(stderr, "the client did not start again\n");
       } else if (name == "gone") {
         Stop();
+      } else if (name == "crash") {
+        Stop(true);
+        if (!Start()) std::fprintf(stderr, "the client did not start again\n");
       } else {
         const std::lock_guard lock(mutex_);
         if (!Apply(settings_, name, value)) std::fprintf(stderr, "unknown: %s\n", entry.c_str());
@@ -339,8 +388,28 @@ class Simulator {
       }
     }
     WriteLockfile();
+    RunDecoy();
     if (!id.empty()) test_http::WriteFileAtomically(dir_ / "ack", id);
   }
+
+  // Another process under the client's name, as another program may have, with no lockfile.
+  void RunDecoy() {
+    bool wanted = false;
+    {
+      const std::lock_guard lock(mutex_);
+      wanted = settings_.decoy;
+    }
+    if (!wanted) return StopProcess(decoyId_, decoyInput_);
+    if (decoyId_ > 0) return;
+    const fs::path folder = dir_ / "decoy";
+    fs::create_directories(folder);
+    fs::copy_file(clientExe_, folder / "LeagueClient.exe", fs::copy_options::overwrite_existing);
+    std::string pid;
+    if (!StartProcess(folder / "LeagueClient.exe", decoyId_, decoyInput_, pid))
+      std::fprintf(stderr, "the decoy did not start\n");
+  }
+
+  void StopDecoy() { StopProcess(decoyId_, decoyInput_); }
 
   // The client process has ended without being asked to.
   bool ProcessLost() {
@@ -352,13 +421,13 @@ class Simulator {
   }
 
  private:
-  // Starts the client under Wine and reads the Windows process ID it prints.
-  bool StartProcess(std::string& pid) {
+  // Starts `exe` under Wine and reads the Windows process ID it prints.
+  bool StartProcess(const fs::path& exePath, pid_t& processId, Fd& processInput, std::string& pid) {
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return false;
-    const std::string exe = (clientDir_ / "LeagueClient.exe").string();
-    processId_ = fork();
-    if (processId_ == 0) {
+    const std::string exe = exePath.string();
+    processId = fork();
+    if (processId == 0) {
       dup2(input[0], 0);
       dup2(output[1], 1);
       execl(wineRun_.c_str(), wineRun_.c_str(), exe.c_str(), static_cast<char*>(nullptr));
@@ -366,9 +435,9 @@ class Simulator {
     }
     close(input[0]);
     close(output[1]);
-    processInput_ = Fd(input[1]);
+    processInput = Fd(input[1]);
     Fd reader(output[0]);
-    if (processId_ < 0) return false;
+    if (processId < 0) return false;
     // The first start in a new Wine prefix creates the prefix first: about 10 s, and up to
     // minutes with 32-bit Wine under qemu on a busy machine.
     pollfd wait{reader.get(), POLLIN, 0};
@@ -379,23 +448,23 @@ class Simulator {
       pid.append(buffer, static_cast<std::size_t>(got));
     }
     while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r')) pid.pop_back();
-    if (pid.empty()) StopProcess();
+    if (pid.empty()) StopProcess(processId, processInput);
     return !pid.empty();
   }
 
-  void StopProcess() {
-    processInput_.reset();  // the client ends when its input closes
-    if (processId_ <= 0) return;
+  void StopProcess(pid_t& processId, Fd& processInput) {
+    processInput.reset();  // the client ends when its input closes
+    if (processId <= 0) return;
     for (int i = 0; i < 100; ++i) {
-      if (waitpid(processId_, nullptr, WNOHANG) == processId_) {
-        processId_ = -1;
+      if (waitpid(processId, nullptr, WNOHANG) == processId) {
+        processId = -1;
         return;
       }
       usleep(20000);
     }
-    kill(processId_, SIGKILL);
-    waitpid(processId_, nullptr, 0);
-    processId_ = -1;
+    kill(processId, SIGKILL);
+    waitpid(processId, nullptr, 0);
+    processId = -1;
   }
 
   void AcceptLoop(Fd listener) {
@@ -535,7 +604,7 @@ class Simulator {
   }
 
   const fs::path dir_;
-  const fs::path clientDir_;
+  fs::path clientDir_;
   const fs::path clientExe_;
   const std::string wineRun_;
   const Settings defaults_;
@@ -553,6 +622,10 @@ class Simulator {
   std::thread server_;
   pid_t processId_ = -1;
   Fd processInput_;
+  pid_t decoyId_ = -1;
+  Fd decoyInput_;
+  // Set while a late lockfile is still to be written.
+  std::optional<std::chrono::steady_clock::time_point> lockfileDue_;
 };
 
 std::atomic<bool> stopRequested{false};
@@ -609,6 +682,7 @@ int Main(int argc, char** argv) {
     usleep(30000);
   }
   simulator.Stop();
+  simulator.StopDecoy();
   return 0;
 }
 

@@ -1,0 +1,21 @@
+// Reading a small file whole, with a bound: a file over the bound is refused from its size
+// alone, or after at most bound + 1 bytes when it grows while being read. Paths are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+struct SmallFile {
+  enum class Status { kRead, kMissing, kUnreadable, kTooLarge };
+  Status status = Status::kUnreadable;
+  std::string content;  // only for kRead
+};
+
+// Opened for reading only, without denying others reading, writing or deleting it. A path
+// that names no ordinary file (a folder, a device, a pipe) is unreadable.
+SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes);
+
+}  // namespace tarnwick

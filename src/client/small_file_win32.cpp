@@ -1,0 +1,42 @@
+#include <windows.h>
+
+#include "base/unique_handle_win32.h"
+#include "client/small_file.h"
+#include "text/wide_win32.h"
+
+namespace tarnwick {
+
+SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) {
+  if (utf8Path.empty()) return {SmallFile::Status::kMissing, {}};
+  // The game client keeps its lockfile open while it runs: share everything.
+  UniqueHandle file(CreateFileW(WideFromUtf8(utf8Path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return {missing ? SmallFile::Status::kMissing : SmallFile::Status::kUnreadable, {}};
+  }
+  // A pipe or a device could keep ReadFile waiting for ever.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return {};
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) return {};
+  if (static_cast<unsigned long long>(size.QuadPart) > maxBytes)
+    return {SmallFile::Status::kTooLarge, {}};
+  // One byte more than the bound tells a file that grew after its size was asked.
+  std::string content(maxBytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < content.size()) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), content.data() + got, static_cast<DWORD>(content.size() - got), &read,
+                  nullptr))
+      return {};
+    if (read == 0) break;
+    got += read;
+  }
+  if (got > maxBytes) return {SmallFile::Status::kTooLarge, {}};
+  content.resize(got);
+  return {SmallFile::Status::kRead, std::move(content)};
+}
+
+}  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "json/json_reader.h"
 
+#include <cmath>
+
 namespace tarnwick {
 namespace {
 
@@ -23,6 +25,11 @@ class BoundedDomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
   bool end_array() {
     --depth_;
     return json_sax_dom_parser::end_array();
+  }
+  // A number too large for a double (1e400) would be read as infinity, which no JSON text
+  // can give back; it is refused instead.
+  bool number_float(double value, const std::string& text) {
+    return std::isfinite(value) && json_sax_dom_parser::number_float(value, text);
   }
 
  private:

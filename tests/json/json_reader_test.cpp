@@ -44,6 +44,8 @@ TEST(ReadJson, RefusesWhatIsNotExactlyOneValueWithinTheLimits) {
       {"high surrogate then a letter", "\"\\ud83dx\"", {}, false},
       {"lone low surrogate", "\"\\ude00\"", {}, false},
       {"raw control character", "\"a\tb\"", {}, false},
+      {"a number past a double's range", "[1e400]", {}, false},
+      {"a large double", "[1.7e308]", {}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadJson(c.bytes, c.limits).has_value(), c.read) << c.name;
 }

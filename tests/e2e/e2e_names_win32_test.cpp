@@ -95,7 +95,9 @@ TEST_F(Names, ALobbyNameInAnyScriptArrivesWhole) {
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   app_.SetText(kLobbyNameBox, L" Björn 한국어 방 😀 ไทย 𠀀 ");
   EXPECT_EQ(ClickForStatus(kPracticeButton, L"-"), L"true");
-  EXPECT_EQ(sim_.LobbyName(), Utf8(u8"Björn 한국어 방 😀 ไทย 𠀀"));
+  // Outside the macro: its text of the expression is a code page 936 literal.
+  const std::string arrived = Utf8(u8"Björn 한국어 방 😀 ไทย 𠀀");
+  EXPECT_EQ(sim_.LobbyName(), arrived);
   EXPECT_EQ(app_.Close(), 0u);
 }
 

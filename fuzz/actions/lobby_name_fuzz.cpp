@@ -1,5 +1,5 @@
-// The practice-lobby body for any typed name: a JSON library reads it, and the name it
-// finds is the typed name, trimmed and converted to UTF-8.
+// The practice-lobby body for any typed name and team size: a JSON library reads it, and
+// the name it finds is the typed one, trimmed; only bytes that are not UTF-8 change.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,13 +10,19 @@ using namespace tarnwick;
 using namespace tarnwick::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Text name = BytesToText(std::string_view(reinterpret_cast<const char*>(data), size));
-  const Bytes body = BuildPracticeLobbyBody("5", name);
+  if (size == 0) return 0;
+  const std::uint32_t teamSize = kMinTeamSize + data[0] % kMaxTeamSize;
+  const std::string name(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const Bytes body = BuildPracticeLobbyBody(teamSize, name);
   const nlohmann::json lobby =
       ParseJson(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   Check(!lobby.is_discarded());
-  Check(lobby["customGameLobby"]["lobbyName"] == AnsiToUtf8(TrimSpaces(name)));
-  Check(lobby["customGameLobby"]["configuration"]["teamSize"] == 5);
+  const std::size_t first = name.find_first_not_of(' ');
+  const std::string trimmed =
+      first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
+  // Written again by the library with faults replaced, the typed name is what was read.
+  Check(lobby["customGameLobby"]["lobbyName"] == ParseJson(DumpJson(nlohmann::json(trimmed))));
+  Check(lobby["customGameLobby"]["configuration"]["teamSize"] == teamSize);
   Check(lobby.size() == 2 && lobby["customGameLobby"].size() == 3);
   return 0;
 }

@@ -1,12 +1,20 @@
-// The profile cutter against a JSON library. The fuzz input gives the members of a player
-// record, written out compactly with its members in alphabetical order as the client
-// writes them; the labels cut from the converted reply must show what the library reads.
-// Quotes and backslashes are left out of the names: the cutter takes the first quote as the
-// end of a name by design.
+// The profile reader against a second, independent JSON parser: for any reply, both find
+// the same player, or both find none. The input is read once as it is, and once as the parts
+// of a record (member order, layout, and each member's kind and text), so that records of
+// every shape, valid or not, reach the reader.
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "actions/actions.h"
+#include "json/json_reader.h"
 #include "json/script_literal_reader.h"
 
 using namespace tarnwick;
@@ -14,52 +22,169 @@ using namespace tarnwick::fuzz;
 
 namespace {
 
-// Takes the next piece of the input up to a 0x00 byte, as a name without quotes,
-// backslashes or control characters.
-std::string TakeName(std::string_view& input) {
-  const std::size_t end = std::min(input.find('\0'), input.size());
-  std::string name;
-  for (const char c : input.substr(0, end)) {
-    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) name += c;
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. RapidJSON decodes
+// a lone surrogate escape into such bytes, so its strings are checked here.
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t length = b < 0x80                 ? 1
+                         : b >= 0xC2 && b <= 0xDF ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    std::uint32_t code = length == 1 ? b : b & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = code << 6 | (c & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    i += length;
   }
+  return true;
+}
+
+using Value = rapidjson::Value;
+
+// Every string valid, nesting within the reader's limit; walked without recursion.
+bool WithinLimits(const Value& root, int maxDepth) {
+  std::vector<std::pair<const Value*, int>> stack{{&root, 0}};
+  while (!stack.empty()) {
+    const auto [value, depth] = stack.back();
+    stack.pop_back();
+    if (value->IsString() && !IsUtf8({value->GetString(), value->GetStringLength()})) return false;
+    if (value->IsObject() || value->IsArray()) {
+      if (depth + 1 > maxDepth) return false;
+      if (value->IsObject()) {
+        for (const auto& member : value->GetObject()) {
+          stack.push_back({&member.name, depth + 1});
+          stack.push_back({&member.value, depth + 1});
+        }
+      } else {
+        for (const Value& element : value->GetArray()) stack.push_back({&element, depth + 1});
+      }
+    }
+  }
+  return true;
+}
+
+// A repeated member counts with its last value, as the reader takes it.
+const Value* Last(const Value& object, std::string_view name) {
+  const Value* found = nullptr;
+  for (const auto& member : object.GetObject()) {
+    if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == name)
+      found = &member.value;
+  }
+  return found;
+}
+
+std::string StringOr(const Value& object, std::string_view name) {
+  const Value* value = Last(object, name);
+  return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
+                                    : "";
+}
+
+std::optional<std::uint64_t> Count(const Value& object, std::string_view name) {
+  const Value* value = Last(object, name);
+  if (value && value->IsUint64()) return value->GetUint64();
+  return std::nullopt;
+}
+
+std::optional<PlayerProfile> SecondReading(std::string_view reply) {
+  const JsonLimits limits;
+  // A raw zero byte ends RapidJSON's input; in JSON text it is never valid.
+  if (reply.size() > limits.maxBytes || reply.find('\0') != std::string_view::npos) return {};
+  // nlohmann-json passes over a UTF-8 byte order mark; RapidJSON reads it as a stray byte.
+  if (reply.starts_with("\xEF\xBB\xBF")) reply.remove_prefix(3);
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(
+      reply.data(), reply.size());
+  if (document.HasParseError() || !WithinLimits(document, limits.maxDepth) || !document.IsObject())
+    return {};
+  std::string name = StringOr(document, "displayName");
+  if (name.empty()) {
+    name = StringOr(document, "gameName");
+    const std::string tagLine = StringOr(document, "tagLine");
+    if (!name.empty() && !tagLine.empty()) name += "#" + tagLine;
+  }
+  const auto level = Count(document, "summonerLevel");
+  const auto since = Count(document, "xpSinceLastLevel");
+  const auto until = Count(document, "xpUntilNextLevel");
+  if (name.empty() || !level || !since || !until) return {};
+  return PlayerProfile{name, std::to_string(*level),
+                       std::to_string(*since) + "/" + std::to_string(*until)};
+}
+
+void Compare(std::string_view reply) {
+  Check(ReadPlayerProfile(reply) == SecondReading(reply));
+}
+
+// The next piece of the input up to a zero byte.
+std::string_view Take(std::string_view& input) {
+  const std::size_t end = std::min(input.find('\0'), input.size());
+  const std::string_view piece = input.substr(0, end);
   input.remove_prefix(std::min(end + 1, input.size()));
-  return name;
+  return piece;
+}
+
+// A record from the input: each member's kind comes from one byte, its text from a piece.
+std::string Record(std::string_view input) {
+  static constexpr const char* kNames[] = {"displayName",   "gameName",         "tagLine",
+                                           "summonerLevel", "xpSinceLastLevel", "xpUntilNextLevel",
+                                           "accountId"};
+  static constexpr const char* kTokens[] = {"null",
+                                            "true",
+                                            "-0",
+                                            "-1",
+                                            "1e2",
+                                            "2.0",
+                                            "1e400",
+                                            "18446744073709551615",
+                                            "18446744073709551616",
+                                            "{}",
+                                            "[1,[2]]"};
+  const auto layout = static_cast<unsigned char>(input[0]);
+  input.remove_prefix(1);
+  const std::string gap = layout & 1 ? "\n  " : "", colon = layout & 2 ? " : " : ":";
+  std::vector<std::string> members;
+  for (const char* name : kNames) {
+    if (input.empty()) break;
+    const auto kind = static_cast<unsigned char>(input[0]);
+    input.remove_prefix(1);
+    const std::string_view piece = Take(input);
+    std::string value;
+    switch (kind % 5) {
+      case 0:
+        continue;  // the member is missing
+      case 1:      // a string as the piece writes it, escapes and invalid bytes included
+        value = "\"" + std::string(piece) + "\"";
+        break;
+      case 2:  // a string escaped by a writer
+        value = DumpJson(nlohmann::json(std::string(piece)));
+        break;
+      case 3:
+        value = std::to_string(kind / 5) + std::string(piece.size() > 3 ? "" : piece);
+        break;
+      default:
+        value = kTokens[(kind / 5) % std::size(kTokens)];
+    }
+    members.push_back(gap + "\"" + name + "\"" + colon + value);
+  }
+  // The members turned by the layout byte: the reader must not care about their order.
+  if (!members.empty())
+    std::rotate(members.begin(), members.begin() + (layout >> 2) % members.size(), members.end());
+  std::string record = "{";
+  for (std::size_t i = 0; i < members.size(); ++i) record += (i ? "," : "") + members[i];
+  return record + gap + "}";
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  (void)ReadPlayerProfile(input);  // any bytes at all
-
-  if (size < 6) return 0;
-  const int level = data[0];
-  const int since = data[1] * 256 + data[2];
-  const int until = data[3] * 256 + data[4];
-  input.remove_prefix(5);
-  nlohmann::json record = {
-      {"accountId", 2},
-      {"displayName", TakeName(input)},
-      {"gameName", TakeName(input)},
-      {"summonerLevel", level},
-      {"tagLine", TakeName(input)},
-      {"xpSinceLastLevel", since},
-      {"xpUntilNextLevel", until},
-  };
-  const std::string reply = DumpJson(record);
-  const PlayerProfile profile = ReadPlayerProfile(Utf8ToAnsi(reply));
-
-  const nlohmann::json read = ParseJson(reply);
-  Check(!read.is_discarded());
-  const Text displayName = Utf8ToAnsi(read["displayName"].get<std::string>());
-  const Text gameName = Utf8ToAnsi(read["gameName"].get<std::string>());
-  const Text tagLine = Utf8ToAnsi(read["tagLine"].get<std::string>());
-  Text name = displayName;
-  if (name.empty() && !gameName.empty()) {
-    name = tagLine.empty() ? gameName : ConcatText(gameName, "#", tagLine);
-  }
-  Check(profile.name == name);
-  Check(profile.level == std::to_string(level));
-  Check(profile.experience == ConcatText(std::to_string(since), "/", std::to_string(until)));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  Compare(input);
+  if (!input.empty()) Compare(Record(input));
   return 0;
 }

@@ -3,35 +3,16 @@
 #include <optional>
 
 #include "actions/client_api.h"
+#include "actions/typed_number.h"
 #include "client/credentials.h"
 #include "json/json_document.h"
+#include "json/json_reader.h"
 #include "text/codepage.h"
-#include "text/extract.h"
 #include "web/web_request.h"
 
 namespace tarnwick {
 namespace {
 
-constexpr std::string_view kPracticeLobbyTemplate =
-    "{\r\n"
-    "    \"customGameLobby\":{\r\n"
-    "        \"configuration\":{\r\n"
-    "            \"gameMode\":\"PRACTICETOOL\",\r\n"
-    "            \"gameMutator\":\"\",\r\n"
-    "            \"gameServerRegion\":\"\",\r\n"
-    "            \"mapId\":11,\r\n"
-    "            \"mutators\":{\r\n"
-    "                \"id\":1\r\n"
-    "            },\r\n"
-    "            \"spectatorPolicy\":\"AllAllowed\",\r\n"
-    "            \"teamSize\":[teamSize]\r\n"
-    "        },\r\n"
-    "        \"lobbyName\":\"[lobbyName]\",\r\n"
-    "        \"lobbyPassword\":null\r\n"
-    "    },\r\n"
-    "    \"isCustom\":true\r\n"
-    "}";
-constexpr std::string_view kQueueLobbyTemplate = "{\"queueId\":[queueId]}";
 // What both lobby labels show for a request that failed; short enough to need no memory.
 constexpr const char* kFailedLabel = "false";
 constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
@@ -39,27 +20,17 @@ constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
 constexpr std::string_view kQueueListAddress =
     "http://static.developer.riotgames.com/docs/lol/queues.json";
 
-// JSON string content for a UTF-8 text: the quote, the backslash and control characters
-// are escaped. Every byte of a UTF-8 sequence is 0x80 or above, so none of them can be
-// taken for a quote or a backslash.
-Text EscapeJsonString(std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  Text escaped;
-  escaped.reserve(utf8.size());
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      escaped += '\\';
-      escaped += c;
-    } else if (byte < 0x20) {
-      escaped += "\\u00";
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 0xF];
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
+// Shown when a typed number is not one the client takes; nothing is sent then.
+constexpr std::string_view kBadQueueId = "queueID必须是0到2147483647之间的整数";
+constexpr std::string_view kBadTeamSize = "几v几必须是1到5之间的整数";
+
+// The queue IDs of the client are 32-bit signed numbers.
+constexpr std::uint32_t kMaxQueueId = 2147483647;
+
+std::string_view TrimAsciiSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The worker keeps one request object, and with it one kept-alive connection, per pair.
@@ -76,11 +47,8 @@ std::string_view BodyText(const WebResponse& response) {
   return {reinterpret_cast<const char*>(response.body.data()), response.body.size()};
 }
 
-// A reply whose status is not a success, that is empty or that is the client's error object
-// holds no player.
-bool IsPlayerRecord(const WebResponse& response) {
-  return response.status >= 200 && response.status < 300 && !response.body.empty() &&
-         FindText(BodyText(response), "\"errorCode\":") == -1;
+bool IsSuccess(const WebResponse& response) {
+  return response.status >= 200 && response.status < 300;
 }
 
 WebRequest LobbyRequest(const ClientCredentials& credentials) {
@@ -135,34 +103,43 @@ Text QueueLobbyLabel(Program& program, std::string_view reply) {
 
 }  // namespace
 
-PlayerProfile ReadPlayerProfile(std::string_view reply) {
-  PlayerProfile profile;
-  profile.name = TextBetween(reply, "displayName\":\"", "\"");
+std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
+  const std::optional<Json> record = ReadJson(reply);
+  if (!record) return std::nullopt;
+  std::string name = StringMember(*record, "displayName").value_or("");
   // Most accounts now answer an empty display name; their name is the game name and tag.
-  if (profile.name.empty()) {
-    const Text gameName = TextBetween(reply, "gameName\":\"", "\"");
-    const Text tagLine = TextBetween(reply, "tagLine\":\"", "\"");
-    if (!gameName.empty()) {
-      profile.name = tagLine.empty() ? gameName : ConcatText(gameName, "#", tagLine);
-    }
+  if (name.empty()) {
+    name = StringMember(*record, "gameName").value_or("");
+    const std::string tagLine = StringMember(*record, "tagLine").value_or("");
+    if (!name.empty() && !tagLine.empty()) name += "#" + tagLine;
   }
-  profile.level = TextBetween(reply, "summonerLevel\":", ",\"");
-  profile.experience = ConcatText(TextBetween(reply, "xpSinceLastLevel\":", ",\""), "/",
-                                  TextBetween(reply, "xpUntilNextLevel\":", "}"));
-  return profile;
+  const std::optional<std::uint64_t> level = CountMember(*record, "summonerLevel");
+  const std::optional<std::uint64_t> since = CountMember(*record, "xpSinceLastLevel");
+  const std::optional<std::uint64_t> until = CountMember(*record, "xpUntilNextLevel");
+  if (name.empty() || !level || !since || !until) return std::nullopt;
+  return PlayerProfile{.name = std::move(name),
+                       .level = std::to_string(*level),
+                       .experience = std::to_string(*since) + "/" + std::to_string(*until)};
 }
 
-Bytes BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName) {
-  // Escaped after the conversion to UTF-8, in the encoding it is sent in: escaped before,
-  // any byte that the conversion reads otherwise than the escaper did could free a quote.
-  const Text body =
-      ReplaceText(kPracticeLobbyTemplate, "[teamSize]", AnsiToUtf8(TrimSpaces(teamSize)), 1, true);
-  return TextToBytes(ReplaceText(body, "[lobbyName]",
-                                 EscapeJsonString(AnsiToUtf8(TrimSpaces(lobbyName))), 1, true));
+Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName) {
+  const OrderedJson body = {{"customGameLobby",
+                             {{"configuration",
+                               {{"gameMode", "PRACTICETOOL"},
+                                {"gameMutator", ""},
+                                {"gameServerRegion", ""},
+                                {"mapId", 11},
+                                {"mutators", {{"id", 1}}},
+                                {"spectatorPolicy", "AllAllowed"},
+                                {"teamSize", teamSize}}},
+                              {"lobbyName", TrimAsciiSpaces(lobbyName)},
+                              {"lobbyPassword", nullptr}}},
+                            {"isCustom", true}};
+  return TextToBytes(WriteJson(body));
 }
 
-Text BuildQueueLobbyBody(std::string_view queueId) {
-  return ReplaceText(kQueueLobbyTemplate, "[queueId]", queueId, std::nullopt, true);
+Text BuildQueueLobbyBody(std::uint32_t queueId) {
+  return WriteJson(OrderedJson{{"queueId", queueId}});
 }
 
 void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
@@ -173,7 +150,7 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
         try {
           const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
                                                      .headers = BuildProfileHeaders(credentials)});
-          if (IsPlayerRecord(response)) profile = ReadPlayerProfile(Utf8ToAnsi(BodyText(response)));
+          if (IsSuccess(response)) profile = ReadPlayerProfile(BodyText(response));
         } catch (...) {
           // Memory ran out on the reply: the labels go back to their start texts.
           profile.reset();
@@ -189,19 +166,25 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
               services.ShowStartText(label);
             return;
           }
-          services.SetControlText(Control::标签_名, profile->name);
-          services.SetControlText(Control::标签_等级, profile->level);
-          services.SetControlText(Control::标签_经验, profile->experience);
+          services.SetControlUtf8(Control::标签_名, profile->name);
+          services.SetControlUtf8(Control::标签_等级, profile->level);
+          services.SetControlUtf8(Control::标签_经验, profile->experience);
         });
       });
 }
 
 void CreateLobbyByQueue(Program& program) {
   if (!program.services.IsControlEnabled(Control::按钮_根据ID创建)) return;
+  const std::optional<std::uint32_t> queueId =
+      ReadTypedNumber(program.services.GetControlUtf8(Control::编辑框_queueId), 0, kMaxQueueId);
+  if (!queueId) {
+    program.services.ShowMessage(kBadQueueId, MessageIcon::kStop);
+    return;
+  }
   const std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
   if (!credentials) return;
   WebRequest request = LobbyRequest(*credentials);
-  request.postText = BuildQueueLobbyBody(program.services.GetControlText(Control::编辑框_queueId));
+  request.postText = BuildQueueLobbyBody(*queueId);
   SendLobbyRequest(program, Control::按钮_根据ID创建, *credentials, std::move(request),
                    QueueLobbyLabel);
 }
@@ -212,11 +195,18 @@ void OpenQueueReference(Program& program) {
 
 void CreatePracticeLobby(Program& program) {
   if (!program.services.IsControlEnabled(Control::按钮_5V5)) return;
+  const std::optional<std::uint32_t> teamSize = ReadTypedNumber(
+      program.services.GetControlUtf8(Control::编辑框_几), kMinTeamSize, kMaxTeamSize);
+  if (!teamSize) {
+    program.services.ShowMessage(kBadTeamSize, MessageIcon::kStop);
+    return;
+  }
   const std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
   if (!credentials) return;
   WebRequest request = LobbyRequest(*credentials);
-  request.postBytes = BuildPracticeLobbyBody(program.services.GetControlText(Control::编辑框_几),
-                                             program.services.GetControlText(Control::编辑框_名称));
+  // The name goes from the box's UTF-16 to UTF-8 whole, in any script.
+  request.postBytes =
+      BuildPracticeLobbyBody(*teamSize, program.services.GetControlUtf8(Control::编辑框_名称));
   SendLobbyRequest(program, Control::按钮_5V5, *credentials, std::move(request),
                    PracticeLobbyLabel);
 }

@@ -1,22 +1,32 @@
 // The client API actions behind the main window's lobby buttons and the profile labels.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "client/program.h"
 
 namespace tarnwick {
 
-// What the profile labels show, cut from a reply already converted to code page 936.
+// What the profile labels show, in UTF-8 as the client has it.
 struct PlayerProfile {
-  Text name;
-  Text level;
-  Text experience;  // "since/until"
+  std::string name;
+  std::string level;
+  std::string experience;  // "since/until"
+  bool operator==(const PlayerProfile&) const = default;
 };
-PlayerProfile ReadPlayerProfile(std::string_view reply);
+// The player record in the client's UTF-8 reply; nothing when the reply is not one: not
+// JSON, no name, or a level or experience that is not a whole number of at least 0.
+std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply);
 
-// The practice-tool lobby request body, in UTF-8 as it is sent, for a team size and lobby
-// name as typed (trimmed here); the name is escaped as JSON string content.
-Bytes BuildPracticeLobbyBody(std::string_view teamSize, std::string_view lobbyName);
-Text BuildQueueLobbyBody(std::string_view queueId);
+// The team sizes a custom lobby on the map the practice tool uses allows.
+inline constexpr std::uint32_t kMinTeamSize = 1, kMaxTeamSize = 5;
+
+// The practice-tool lobby request body, in UTF-8 as it is sent; the UTF-8 lobby name is
+// trimmed of spaces here.
+Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName);
+Text BuildQueueLobbyBody(std::uint32_t queueId);
 
 // Fetches the profile on the request worker with the credentials it was given and writes the
 // three profile labels; a reply that holds no player puts their start texts back. The answer
@@ -24,7 +34,8 @@ Text BuildQueueLobbyBody(std::string_view queueId);
 void FetchPlayerProfile(Program& program, ClientCredentials credentials);
 // The lobby actions load the credentials on the window's thread, then send on the request
 // worker; the button stays disabled, and further clicks do nothing, until the label shows
-// the answer.
+// the answer. A queue ID or team size that is not a whole number in its range is named in a
+// message and nothing is sent.
 void CreateLobbyByQueue(Program& program);
 void OpenQueueReference(Program& program);
 void CreatePracticeLobby(Program& program);

@@ -4,7 +4,9 @@
 
 #include "actions/client_api.h"
 #include "actions/fake_client.h"
+#include "actions/typed_number.h"
 #include "client/client_watch.h"
+#include "json/json_reader.h"
 #include "web/address.h"
 #include "web/headers.h"
 
@@ -57,45 +59,39 @@ TEST(ClientApi, LobbyAddressAlwaysNames127001) {
   }
 }
 
-TEST(PracticeLobbyBody, StartTextsGiveTheTemplateByteForByte) {
-  const Text body = BytesToText(BuildPracticeLobbyBody(" 5 ", " 5v5训练营 "));
-  const Text expected =
-      "{\r\n    \"customGameLobby\":{\r\n        \"configuration\":{\r\n"
-      "            \"gameMode\":\"PRACTICETOOL\",\r\n            \"gameMutator\":\"\",\r\n"
-      "            \"gameServerRegion\":\"\",\r\n            \"mapId\":11,\r\n"
-      "            \"mutators\":{\r\n                \"id\":1\r\n            },\r\n"
-      "            \"spectatorPolicy\":\"AllAllowed\",\r\n            \"teamSize\":5\r\n"
-      "        },\r\n        \"lobbyName\":\"5v5\xE8\xAE\xAD\xE7\xBB\x83\xE8\x90\xA5\",\r\n"
-      "        \"lobbyPassword\":null\r\n    },\r\n    \"isCustom\":true\r\n}";
-  EXPECT_EQ(body, expected);  // in UTF-8, as it is sent
-  // 441 bytes with both placeholders in place (the name is 9 bytes in code page 936).
-  EXPECT_EQ(expected.size() - 1 - 12 + 10 + 11, 441u);
+TEST(PracticeLobbyBody, StartTextsGiveTheTemplatesMembersInOrder) {
+  EXPECT_EQ(BytesToText(BuildPracticeLobbyBody(5, Utf8(u8" 5v5训练营 "))),
+            Utf8(u8"{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+                 u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
+                 u8"\"mutators\":{\"id\":1},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
+                 u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"isCustom\":true}"));
+  EXPECT_EQ(BuildQueueLobbyBody(430), "{\"queueId\":430}");
 }
 
-// The name is converted to UTF-8, the body's encoding, and escaped there.
-TEST(PracticeLobbyBody, NameIsEscapedAsJsonStringContent) {
+// Whatever the name holds, the body is one JSON object whose name is the typed one, trimmed.
+TEST(PracticeLobbyBody, NameArrivesWholeWhateverItHolds) {
   struct Case {
-    const char* name;
-    const char* typed;
-    const char* inBody;
+    std::string typed, read;
   } const cases[] = {
-      {"plain with inner space", "my lobby", "my lobby"},
-      {"quote", "a\"b", "a\\\"b"},
-      {"backslash", "a\\b", "a\\\\b"},
-      {"quote then member", "x\",\"isCustom\":false,\"y", "x\\\",\\\"isCustom\\\":false,\\\"y"},
-      {"control characters", "a\tb\x01", "a\\u0009b\\u0001"},
-      // 0x95 0x5C is one character (U+661E) whose second byte is the backslash.
-      {"double-byte with 0x5C", "\x95\x5C\x22", "\xE6\x98\x9E\\\""},
-      // 0x80 is the euro sign on its own; the quote after it is escaped.
-      {"euro sign then quote", "\x80\"", "\xE2\x82\xAC\\\""},
-      {"euro sign then backslash", "\x80\\", "\xE2\x82\xAC\\\\"},
+      {"my lobby", "my lobby"},
+      {"a\"b\\c", "a\"b\\c"},
+      {"x\",\"isCustom\":false,\"y", "x\",\"isCustom\":false,\"y"},
+      {"a\tb\x01", "a\tb\x01"},
+      {Utf8(u8"  Björn 한국어 방 😀 ไทย 𠀀 "), Utf8(u8"Björn 한국어 방 😀 ไทย 𠀀")},
+      // A box never gives invalid UTF-8, but the body stays JSON if one did.
+      {"a\xFF"
+       "b",
+       Utf8(u8"a\uFFFDb")},
   };
-  for (const auto& c : cases) {
-    const Text body = BytesToText(BuildPracticeLobbyBody("5", c.typed));
-    EXPECT_NE(body.find(ConcatText("\"lobbyName\":\"", c.inBody, "\",\r\n")), Text::npos)
-        << c.name << ": " << body;
+  for (const Case& c : cases) {
+    const Text body = BytesToText(BuildPracticeLobbyBody(3, c.typed));
+    const std::optional<Json> lobby = ReadJson(body);
+    ASSERT_TRUE(lobby) << body;
+    EXPECT_EQ(lobby->size(), 2u);
+    EXPECT_EQ((*lobby)["isCustom"], true);
+    EXPECT_EQ((*lobby)["customGameLobby"]["lobbyName"], c.read) << body;
+    EXPECT_EQ((*lobby)["customGameLobby"]["configuration"]["teamSize"], 3);
   }
-  EXPECT_NE(BytesToText(BuildPracticeLobbyBody("", "x")).find("\"teamSize\":\r\n"), Text::npos);
 }
 
 TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
@@ -110,8 +106,6 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
   };
   for (const auto& c : cases) {
     FakeClient client;
-    client.services.texts[Control::编辑框_几] = "5";
-    client.services.texts[Control::编辑框_名称] = "5v5训练营";
     client.Reply(c.reply);
     client.Click(CreatePracticeLobby);
     EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label) << c.reply;
@@ -121,8 +115,9 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
         std::find(calls.begin(), calls.end(),
                   "Open POST https://riot:pass%40word@127.0.0.1:50123/lol-lobby/v2/lobby false"),
         calls.end());
-    EXPECT_EQ(calls.back(), ConcatText("Send bytes [",
-                                       BytesToText(BuildPracticeLobbyBody("5", "5v5训练营")), "]"));
+    EXPECT_EQ(calls.back(),
+              ConcatText("Send bytes [",
+                         BytesToText(BuildPracticeLobbyBody(5, Utf8(u8"5v5训练营"))), "]"));
     EXPECT_EQ(FakeProgram::fetched.size(), 1u) << "one profile fetch per loading";
   }
 }
@@ -172,37 +167,77 @@ TEST(LobbyClicks, PostTheLobbyBeforeTheProfileFetch) {
 }
 
 TEST(ReadPlayerProfile, Table) {
+  const std::optional<PlayerProfile> none;
   struct Case {
     const char* name;
-    const char* reply;
-    PlayerProfile expected;
+    std::string reply;
+    std::optional<PlayerProfile> expected;
   } const cases[] = {
       {"display name",
        "{\"displayName\":\"Alpha\",\"gameName\":\"G\",\"summonerLevel\":30,\"tagLine\":\"T\","
        "\"xpSinceLastLevel\":120,\"xpUntilNextLevel\":480}",
-       {"Alpha", "30", "120/480"}},
+       PlayerProfile{"Alpha", "30", "120/480"}},
       {"empty display name: game name and tag",
-       "{\"displayName\":\"\",\"gameName\":\"蓝色\",\"summonerLevel\":7,\"tagLine\":\"12345\","
-       "\"xpSinceLastLevel\":0,\"xpUntilNextLevel\":144}",
-       {"蓝色#12345", "7", "0/144"}},
-      {"game name without tag",
-       "{\"displayName\":\"\",\"gameName\":\"G\",\"tagLine\":\"\"}",
-       {"G", "", "/"}},
-      {"neither", "{\"displayName\":\"\",\"gameName\":\"\",\"tagLine\":\"T\"}", {"", "", "/"}},
-      {"spaces after colons", "{\"displayName\": \"A\", \"summonerLevel\": 3}", {"", "", "/"}},
-      {"escaped quote cuts the name", "{\"displayName\":\"a\\\"b\"}", {"a\\", "", "/"}},
-      {"level as last member", "{\"summonerLevel\":30}", {"", "", "/"}},
+       Utf8(u8"{\"displayName\":\"\",\"gameName\":\"蓝色\",\"summonerLevel\":7,\"tagLine\":"
+            u8"\"12345\",\"xpSinceLastLevel\":0,\"xpUntilNextLevel\":144}"),
+       PlayerProfile{Utf8(u8"蓝色#12345"), "7", "0/144"}},
+      {"no display name, game name without tag",
+       "{\"gameName\":\"G\",\"tagLine\":\"\",\"summonerLevel\":1,\"xpSinceLastLevel\":2,"
+       "\"xpUntilNextLevel\":3}",
+       PlayerProfile{"G", "1", "2/3"}},
+      {"pretty-printed, other order, a member after the experience",
+       "{\n  \"xpUntilNextLevel\" : 3072,\n  \"zoneId\": \"HN1\",\n  \"summonerLevel\":\t30 ,\n"
+       "  \"displayName\": \"Zed\",\n  \"xpSinceLastLevel\": 449,\n  \"zzz\": {\"a\": 1}\n}\n",
+       PlayerProfile{"Zed", "30", "449/3072"}},
+      {"escapes: \\u, surrogate pair, quote, backslash",
+       "{\"displayName\":\"\\u4e2d\\u6587\\ud83d\\ude00 \\\"q\\\" \\\\\",\"summonerLevel\":0,"
+       "\"xpSinceLastLevel\":0,\"xpUntilNextLevel\":0}",
+       PlayerProfile{Utf8(u8"中文😀 \"q\" \\"), "0", "0/0"}},
+      {"-0 is 0 and the largest counts are shown whole",
+       "{\"displayName\":\"A\",\"summonerLevel\":-0,\"xpSinceLastLevel\":18446744073709551615,"
+       "\"xpUntilNextLevel\":1}",
+       PlayerProfile{"A", "0", "18446744073709551615/1"}},
+      {"level as a string",
+       "{\"displayName\":\"A\",\"summonerLevel\":\"30\",\"xpSinceLastLevel\":1,"
+       "\"xpUntilNextLevel\":2}",
+       none},
+      {"level null",
+       "{\"displayName\":\"A\",\"summonerLevel\":null,\"xpSinceLastLevel\":1,"
+       "\"xpUntilNextLevel\":2}",
+       none},
+      {"experience 1e+300",
+       "{\"displayName\":\"A\",\"summonerLevel\":3,\"xpSinceLastLevel\":1e+300,"
+       "\"xpUntilNextLevel\":2}",
+       none},
+      {"experience 2.0",
+       "{\"displayName\":\"A\",\"summonerLevel\":3,\"xpSinceLastLevel\":1,"
+       "\"xpUntilNextLevel\":2.0}",
+       none},
+      {"negative level",
+       "{\"displayName\":\"A\",\"summonerLevel\":-1,\"xpSinceLastLevel\":1,"
+       "\"xpUntilNextLevel\":2}",
+       none},
+      {"experience missing", "{\"displayName\":\"A\",\"summonerLevel\":3,\"xpSinceLastLevel\":1}",
+       none},
+      {"no name at all",
+       "{\"displayName\":\"\",\"gameName\":\"\",\"tagLine\":\"T\","
+       "\"summonerLevel\":3,\"xpSinceLastLevel\":1,\"xpUntilNextLevel\":2}",
+       none},
+      {"name of another type",
+       "{\"displayName\":7,\"summonerLevel\":3,\"xpSinceLastLevel\":1,"
+       "\"xpUntilNextLevel\":2}",
+       none},
       {"error object",
        "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404,\"implementationDetails\":{},"
        "\"message\":\"You are not logged in.\"}",
-       {"", "", "/"}},
+       none},
+      {"an array", "[1,2]", none},
+      {"record then trailing bytes",
+       "{\"displayName\":\"A\",\"summonerLevel\":3,\"xpSinceLastLevel\":1,\"xpUntilNextLevel\":2}x",
+       none},
+      {"empty", "", none},
   };
-  for (const auto& c : cases) {
-    const PlayerProfile got = ReadPlayerProfile(c.reply);
-    EXPECT_EQ(got.name, c.expected.name) << c.name;
-    EXPECT_EQ(got.level, c.expected.level) << c.name;
-    EXPECT_EQ(got.experience, c.expected.experience) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ReadPlayerProfile(c.reply), c.expected) << c.name;
 }
 
 // As the window starts a fetch: the pair becomes the one in use, the worker answers, and the
@@ -213,16 +248,16 @@ void Fetch(FakeClient& client) {
   client.services.RunWindowRoutines();
 }
 
-TEST(FetchPlayerProfile, ConvertsTheReplyAndWritesTheLabels) {
+TEST(FetchPlayerProfile, WritesTheLabelsInUtf8) {
   FakeClient client;
   // UTF-8 on the wire: 蓝色 is E8 93 9D E8 89 B2.
   client.Reply(
       "{\"displayName\":\"\",\"gameName\":\"\xE8\x93\x9D\xE8\x89\xB2\",\"summonerLevel\":42,"
       "\"tagLine\":\"CN1\",\"xpSinceLastLevel\":5,\"xpUntilNextLevel\":1200}");
   Fetch(client);
-  EXPECT_EQ(client.services.texts[Control::标签_名], "蓝色#CN1");
-  EXPECT_EQ(client.services.texts[Control::标签_等级], "42");
-  EXPECT_EQ(client.services.texts[Control::标签_经验], "5/1200");
+  EXPECT_EQ(client.services.utf8Texts[Control::标签_名], Utf8(u8"蓝色#CN1"));
+  EXPECT_EQ(client.services.utf8Texts[Control::标签_等级], "42");
+  EXPECT_EQ(client.services.utf8Texts[Control::标签_经验], "5/1200");
   const TextArray& calls = client.Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(),
                       "Open GET https://127.0.0.1:50123/lol-summoner/v1/current-summoner false"),
@@ -244,6 +279,9 @@ TEST(FetchPlayerProfile, AReplyWithoutAPlayerPutsTheStartTextsBack) {
        "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404,\"implementationDetails\":{},"
        "\"message\":\"You are not logged in.\"}"},
       {"error object with success status", 200, "{\"errorCode\":\"RPC_ERROR\"}"},
+      {"a record with an error status", 500,
+       "{\"displayName\":\"A\",\"summonerLevel\":3,\"xpSinceLastLevel\":1,"
+       "\"xpUntilNextLevel\":2}"},
       {"empty reply", 200, ""},
       {"no reply at all", 0, ""},
   };
@@ -294,7 +332,7 @@ TEST(FetchPlayerProfile, AnAnswerForAClientThatHasEndedIsDropped) {
     // The running client's own answer is shown.
     client.queue.RunHeld();
     client.services.RunWindowRoutines();
-    EXPECT_EQ(client.services.texts[Control::标签_名], restarted ? "Old" : "未知");
+    EXPECT_EQ(client.services.utf8Texts[Control::标签_名], restarted ? "Old" : "");
   }
 }
 
@@ -335,9 +373,7 @@ TEST(FetchPlayerProfile, MemoryRunningOutOnTheReplyPutsTheStartTextsBack) {
   EXPECT_EQ(client.services.texts[Control::标签_名], "未知");
 }
 
-TEST(QueueLobby, BodyAndReferenceAddress) {
-  EXPECT_EQ(BuildQueueLobbyBody("430"), "{\"queueId\":430}");
-  EXPECT_EQ(BuildQueueLobbyBody(" 4a "), "{\"queueId\": 4a }");
+TEST(QueueLobby, ReferenceAddress) {
   FakeClient client;
   OpenQueueReference(client.program);
   ASSERT_EQ(client.services.openedDocuments.size(), 1u);
@@ -347,14 +383,83 @@ TEST(QueueLobby, BodyAndReferenceAddress) {
   EXPECT_TRUE(client.requests.empty());
 }
 
-TEST(CreateLobbyByQueue, SendsTheTypedIdAndShowsFalseWithoutAnAnswer) {
+TEST(CreateLobbyByQueue, SendsTheTypedIdAsANumber) {
   FakeClient client;
-  client.services.texts[Control::编辑框_queueId] = "430";
+  client.services.utf8Texts[Control::编辑框_queueId] = Utf8(u8"　０４３０ ");
   client.Reply("not json");
   client.Click(CreateLobbyByQueue);
   ASSERT_EQ(client.requests.size(), 1u);
   EXPECT_EQ(client.Calls().back(), "Send text [{\"queueId\":430}]");
   EXPECT_EQ(client.services.texts[Control::标签_当前ID], "false");
+}
+
+// A typed value the client cannot take is named, and neither the lobby nor a profile fetch
+// is sent; the label keeps its text.
+TEST(LobbyClicks, ABadTypedNumberIsNamedAndNothingIsSent) {
+  struct Case {
+    void (*handler)(Program&);
+    Control box;
+    std::string typed;
+    const char* message;
+  } const cases[] = {
+      {CreateLobbyByQueue, Control::编辑框_queueId, "abc", "queueID必须是0到2147483647之间的整数"},
+      {CreateLobbyByQueue, Control::编辑框_queueId, "", "queueID必须是0到2147483647之间的整数"},
+      {CreateLobbyByQueue, Control::编辑框_queueId, "430,\"customGameLobby\":{},\"isCustom\":true",
+       "queueID必须是0到2147483647之间的整数"},
+      {CreateLobbyByQueue, Control::编辑框_queueId, "-1", "queueID必须是0到2147483647之间的整数"},
+      {CreateLobbyByQueue, Control::编辑框_queueId, "2147483648",
+       "queueID必须是0到2147483647之间的整数"},
+      {CreatePracticeLobby, Control::编辑框_几, "0", "几v几必须是1到5之间的整数"},
+      {CreatePracticeLobby, Control::编辑框_几, "6", "几v几必须是1到5之间的整数"},
+      {CreatePracticeLobby, Control::编辑框_几, "5v5", "几v几必须是1到5之间的整数"},
+      {CreatePracticeLobby, Control::编辑框_几, " ", "几v几必须是1到5之间的整数"},
+  };
+  for (const Case& c : cases) {
+    FakeClient client;
+    client.services.texts[Control::标签_当前ID] = "无";
+    client.services.utf8Texts[c.box] = c.typed;
+    client.Click(c.handler);
+    EXPECT_TRUE(client.requests.empty()) << c.typed;
+    EXPECT_TRUE(FakeProgram::fetched.empty()) << c.typed;
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
+    EXPECT_EQ(client.services.messages,
+              (std::vector<ShownMessage>{{c.message, MessageIcon::kStop}}))
+        << c.typed;
+  }
+}
+
+TEST(ReadTypedNumber, Table) {
+  struct Case {
+    std::string typed;
+    std::uint32_t min, max;
+    std::optional<std::uint32_t> read;
+  } const cases[] = {
+      {"430", 0, 2147483647, 430},
+      {"0430", 0, 2147483647, 430},
+      {Utf8(u8"４３０"), 0, 2147483647, 430},
+      {Utf8(u8"4３0"), 0, 2147483647, 430},
+      {Utf8(u8" \t　430　 "), 0, 2147483647, 430},
+      {"0", 0, 2147483647, 0},
+      {"2147483647", 0, 2147483647, 2147483647},
+      {"2147483648", 0, 2147483647, std::nullopt},
+      {"99999999999999999999999", 0, 2147483647, std::nullopt},
+      {"00000000000000000000005", 1, 5, 5},
+      {"", 0, 2147483647, std::nullopt},
+      {Utf8(u8"　"), 0, 2147483647, std::nullopt},
+      {"4 30", 0, 2147483647, std::nullopt},
+      {"+430", 0, 2147483647, std::nullopt},
+      {"-1", 0, 2147483647, std::nullopt},
+      {"430.0", 0, 2147483647, std::nullopt},
+      {"1e3", 0, 2147483647, std::nullopt},
+      {"0x1A", 0, 2147483647, std::nullopt},
+      {Utf8(u8"٤٣٠"), 0, 2147483647, std::nullopt},   // other scripts' digits
+      {"\xEF\xBC", 0, 2147483647, std::nullopt},      // cut short
+      {"\xEF\xBC\x9A", 0, 2147483647, std::nullopt},  // the full-width colon
+      {"0", 1, 5, std::nullopt},
+      {"6", 1, 5, std::nullopt},
+      {Utf8(u8"５"), 1, 5, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadTypedNumber(c.typed, c.min, c.max), c.read) << c.typed;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "client/fakes.h"
 #include "web/recording_request_object.h"
@@ -11,6 +13,11 @@ namespace tarnwick {
 
 inline constexpr char kClientPath[] = "C:\\Game\\LeagueClient\\LeagueClient.exe";
 inline constexpr char kLockfilePath[] = "C:\\Game\\LeagueClient\\lockfile";
+
+// Narrow literals are code page 936 in this build; the window's UTF-8 is written as u8"".
+inline std::string Utf8(std::u8string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
 
 struct FakeClient : FakeProgram {
   std::vector<std::shared_ptr<RecordingRequestObject>> requests;
@@ -22,6 +29,10 @@ struct FakeClient : FakeProgram {
     processes.processes = {{7, "LeagueClient.exe", kClientPath}};
     files.files[kLockfilePath] = "LeagueClient:7:50123:pass@word:https";
     services.utf8Texts[Control::编辑框_路径] = kClientPath;
+    // The boxes' start texts, as the window gives them in UTF-8.
+    services.utf8Texts[Control::编辑框_queueId] = "430";
+    services.utf8Texts[Control::编辑框_几] = "5";
+    services.utf8Texts[Control::编辑框_名称] = Utf8(u8"5v5训练营");
     queue.createObject = [this] {
       auto object = std::make_shared<RecordingRequestObject>();
       object->responseBody = reply;

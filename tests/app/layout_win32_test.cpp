@@ -124,6 +124,23 @@ TEST_F(MainWindowControls, EveryControlShowsItsTextsWhole) {
   }
 }
 
+// Names from the client in scripts code page 936 lacks, the widest the end-to-end tests show:
+// whole in the name label, or whole in its tooltip when they are longer than its room.
+TEST_F(MainWindowControls, NamesInAnyScriptFitTheNameLabelOrItsTooltip) {
+  HWND control = GetDlgItem(window_, static_cast<int>(Control::标签_名));
+  RECT room{};
+  GetClientRect(control, &room);
+  for (const std::wstring name : {L"Björn 한국어 ไทย 😀 𠀀𠀁𠀂", L"𠀀𠀁𠀂𠀃𠀄𠀅", L"ไทยชื่อเล่น"}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    SetWindowTextW(control, name.c_str());
+    EXPECT_LE(DrawnSize(control, name).cx, room.right - room.left);
+    EXPECT_EQ(WholeTextTip(control), L"");
+  }
+  const std::wstring longName = L"Björn 한국어 ไทย 😀 𠀀𠀁𠀂 Björn 한국어 ไทย 😀 𠀀𠀁𠀂 Björn 한국어";
+  SetWindowTextW(control, longName.c_str());
+  EXPECT_EQ(WholeTextTip(control), longName);
+}
+
 TEST_F(MainWindowControls, ATextLongerThanItsRoomShowsWholeInTheTooltip) {
   struct Case {
     Control id;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,7 +14,6 @@
 
 #include "app/ui_driver_win32.h"
 #include "client/stand_in_win32.h"
-#include "sim/mini_json.h"
 
 namespace tarnwick {
 
@@ -176,11 +177,14 @@ class Simulator {
   }
   // The name of the last lobby the client made, in UTF-8.
   std::optional<std::string> LobbyName() const {
-    const auto lobby = sim::json::Parse(ReadWholeFile(dir_ + L"\\lobby.json").value_or(""));
-    const sim::json::Value* config = lobby ? lobby->Member("gameConfig") : nullptr;
-    const sim::json::Value* name = config ? config->Member("customLobbyName") : nullptr;
-    if (!name) return std::nullopt;
-    return name->text;
+    const nlohmann::json lobby =
+        nlohmann::json::parse(ReadWholeFile(dir_ + L"\\lobby.json").value_or(""), nullptr, false);
+    const nlohmann::json name =
+        lobby.is_object()
+            ? lobby.value("gameConfig", nlohmann::json()).value("customLobbyName", nlohmann::json())
+            : nlohmann::json();
+    if (!name.is_string()) return std::nullopt;
+    return name.get<std::string>();
   }
 
  private:

@@ -56,24 +56,11 @@ TEST_F(EndToEnd, PracticeLobbySendsTheStartTextsAsUtf8) {
   ASSERT_EQ(lobbies.size(), 1u);
   const LoggedRequest& lobby = lobbies[0];
   EXPECT_EQ(lobby.method, "POST");
-  EXPECT_EQ(lobby.body, Utf8(u8"{\r\n"
-                             u8"    \"customGameLobby\":{\r\n"
-                             u8"        \"configuration\":{\r\n"
-                             u8"            \"gameMode\":\"PRACTICETOOL\",\r\n"
-                             u8"            \"gameMutator\":\"\",\r\n"
-                             u8"            \"gameServerRegion\":\"\",\r\n"
-                             u8"            \"mapId\":11,\r\n"
-                             u8"            \"mutators\":{\r\n"
-                             u8"                \"id\":1\r\n"
-                             u8"            },\r\n"
-                             u8"            \"spectatorPolicy\":\"AllAllowed\",\r\n"
-                             u8"            \"teamSize\":5\r\n"
-                             u8"        },\r\n"
-                             u8"        \"lobbyName\":\"5v5训练营\",\r\n"
-                             u8"        \"lobbyPassword\":null\r\n"
-                             u8"    },\r\n"
-                             u8"    \"isCustom\":true\r\n"
-                             u8"}"));
+  EXPECT_EQ(lobby.body,
+            Utf8(u8"{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+                 u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
+                 u8"\"mutators\":{\"id\":1},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
+                 u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"isCustom\":true}"));
   EXPECT_EQ(sim_.LobbyName(), Utf8(u8"5v5训练营"));
 
   const std::string port = sim_.LockfileMember(3), password = sim_.LockfileMember(4);
@@ -135,9 +122,6 @@ TEST_F(EndToEnd, QueueLobbyShowsTheScriptedAnswer) {
       {"true", L"430", "{\"queueId\":430}", L"true"},
       {"false", L"430", "{\"queueId\":430}", L"false"},
       {"null", L"430", "{\"queueId\":430}", L"null"},
-      // Not JSON: the client's 400 error object has no such member.
-      {"true", L"", "{\"queueId\":}", L"false"},
-      {"true", L"abc", "{\"queueId\":abc}", L"false"},
   };
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 //   drop=1|0             1: every API connection is closed without a reply
 //   member-name=TEXT     the game name of the lobby's local member (UTF-8)
 //   lobby-reply-hex=HEX  every lobby made is answered with these bytes instead (hostile replies)
+//   profile-hex=HEX      the signed-in player's record is these bytes instead (other layouts)
 //   compress=gzip|deflate|none   replies are compressed so when the request accepts it
 //   lockfile-port=TEXT   the lockfile names this port member; the server stays where it is
 //   password=TEXT        the API's password from now on, written into the lockfile
@@ -63,7 +64,8 @@
 #include <utility>
 #include <vector>
 
-#include "mini_json.h"
+#include <nlohmann/json.hpp>
+
 #include "test_http.h"
 
 namespace tarnwick::sim {
@@ -80,6 +82,12 @@ std::string Utf8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
+// A JSON string as the client writes it: UTF-8 kept whole.
+std::string Quote(std::string_view text) {
+  return nlohmann::json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // --- Settings and the client's replies -------------------------------------------------
 
 struct Settings {
@@ -93,6 +101,7 @@ struct Settings {
   // breaks readers which take the reply for code page 936.
   std::string memberName = Utf8(u8"暮光之城的守望者");
   std::optional<std::string> lobbyReply;
+  std::optional<std::string> profileReply;
   std::string compress;
   std::optional<std::string> lockfilePort;
   std::optional<std::string> password;
@@ -135,6 +144,9 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.drop = value == "1";
   } else if (name == "member-name") {
     settings.memberName = value;
+  } else if (name == "profile-hex") {
+    settings.profileReply = FromHex(value);
+    return settings.profileReply.has_value();
   } else if (name == "lobby-reply-hex") {
     settings.lobbyReply = FromHex(value);
     return settings.lobbyReply.has_value();
@@ -168,14 +180,14 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
 
 std::string ErrorObject(int status, std::string_view message) {
   return "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":" + std::to_string(status) +
-         ",\"implementationDetails\":{},\"message\":" + json::Quote(message) + "}";
+         ",\"implementationDetails\":{},\"message\":" + Quote(message) + "}";
 }
 
 // Compact, members in the order the client writes them.
 std::string PlayerRecord(const Settings& settings) {
-  return "{\"accountId\":2897413365,\"displayName\":" + json::Quote(settings.displayName) +
-         ",\"gameName\":" + json::Quote(Utf8(u8"暮光之城的守望者")) +
-         ",\"internalName\":" + json::Quote(Utf8(u8"暮光之城的守望者")) +
+  return "{\"accountId\":2897413365,\"displayName\":" + Quote(settings.displayName) +
+         ",\"gameName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
+         ",\"internalName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
          ",\"nameChangeFlag\":false,\"percentCompleteForNextLevel\":29,\"privacy\":\"PUBLIC\","
          "\"profileIconId\":4568,\"puuid\":\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\","
          "\"rerollPoints\":{\"currentPoints\":250,\"maxRolls\":2,\"numberOfRolls\":1,"
@@ -189,22 +201,28 @@ struct Reply {
   std::string body;
 };
 
-std::string Lobby(const json::Value& request, const Settings& settings) {
-  const json::Value* custom = request.Member("customGameLobby");
-  const json::Value* configuration = custom ? custom->Member("configuration") : nullptr;
-  const json::Value* name = custom ? custom->Member("lobbyName") : nullptr;
-  const json::Value* teamSize = configuration ? configuration->Member("teamSize") : nullptr;
-  const json::Value* queueId = request.Member("queueId");
-  const bool practice = custom != nullptr;
-  const std::string queue = practice ? "-1" : (queueId ? queueId->text : "0");
-  const std::string size = teamSize ? teamSize->text : "5";
-  const std::string lobbyName = name && name->kind == json::Kind::kString ? name->text : "";
+std::string Lobby(const nlohmann::json& request, const Settings& settings) {
+  const nlohmann::json custom = request.value("customGameLobby", nlohmann::json());
+  const nlohmann::json configuration =
+      custom.is_object() ? custom.value("configuration", nlohmann::json()) : nlohmann::json();
+  const auto memberText = [](const nlohmann::json& object, const char* name) {
+    return object.is_object() && object.contains(name) ? object[name].dump() : "";
+  };
+  const bool practice = !custom.is_null();
+  const std::string queueId = memberText(request, "queueId"),
+                    teamSize = memberText(configuration, "teamSize");
+  const std::string queue = practice ? "-1" : (queueId.empty() ? "0" : queueId);
+  const std::string size = teamSize.empty() ? "5" : teamSize;
+  const std::string lobbyName =
+      custom.is_object() && custom.contains("lobbyName") && custom["lobbyName"].is_string()
+          ? custom["lobbyName"].get<std::string>()
+          : "";
   // The local member as the client lists it, once among the members and once on its own.
   const std::string member =
       "{\"allowedChangeActivity\":true,\"allowedInviteOthers\":true,\"allowedKickOthers\":true,"
       "\"allowedStartActivity\":true,\"allowedToggleInvite\":true,\"autoFillEligible\":false,"
       "\"firstPositionPreference\":\"\",\"gameName\":" +
-      json::Quote(settings.memberName) +
+      Quote(settings.memberName) +
       ",\"isBot\":false,\"isLeader\":true,\"isSpectator\":false,\"puuid\":"
       "\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\",\"ready\":true,\"secondPositionPreference\":"
       "\"\",\"summonerIconId\":4568,\"summonerId\":4013862247,\"summonerLevel\":187,"
@@ -212,7 +230,7 @@ std::string Lobby(const json::Value& request, const Settings& settings) {
   return "{\"canStartActivity\":" + settings.canStart +
          ",\"chatRoomId\":\"c1~3f8a2b6e4d1c4f0a9b7e5d3c2a1f0e9d\",\"gameConfig\":{"
          "\"allowablePremadeSizes\":[1,2,3,4,5],\"customLobbyName\":" +
-         json::Quote(lobbyName) + ",\"customTeamSize\":" + size +
+         Quote(lobbyName) + ",\"customTeamSize\":" + size +
          ",\"gameMode\":" + (practice ? "\"PRACTICETOOL\"" : "\"CLASSIC\"") +
          ",\"isCustom\":" + (practice ? "true" : "false") +
          ",\"isLobbyFull\":false,\"mapId\":11,\"maxLobbySize\":" + (practice ? "10" : "5") +
@@ -589,14 +607,13 @@ class Simulator {
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (path == "/lol-summoner/v1/current-summoner" && request.method == "GET") {
       if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
-      return {200, PlayerRecord(settings)};
+      return {200, settings.profileReply.value_or(PlayerRecord(settings))};
     }
     if (path == "/lol-lobby/v2/lobby" && request.method == "POST") {
-      const std::optional<json::Value> body = json::Parse(request.body);
-      if (!body || body->kind != json::Kind::kObject)
-        return {400, ErrorObject(400, "Unable to parse the request body.")};
+      const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+      if (!body.is_object()) return {400, ErrorObject(400, "Unable to parse the request body.")};
       if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
-      std::string lobby = Lobby(*body, settings);
+      std::string lobby = Lobby(body, settings);
       test_http::WriteFileAtomically(dir_ / "lobby.json", lobby);
       return {200, settings.lobbyReply.value_or(std::move(lobby))};
     }

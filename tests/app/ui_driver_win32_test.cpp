@@ -74,8 +74,8 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
 
   EXPECT_EQ(WindowText(app.window()), L"Tarnwick");
   // The program measures in the same prefix, so it lays out as this process does.
-  const UniqueFont font = CreateWindowFont();
   const int dpi = ScreenDpi();
+  const UniqueFont font = CreateWindowFont(dpi);
   const WindowLayout layout = MeasureWindowLayout(font.get(), dpi);
   RECT client{};
   GetClientRect(app.window(), &client);

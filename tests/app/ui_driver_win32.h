@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,36 @@ class App {
     DWORD_PTR result = 0;
     SendMessageTimeoutW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                         SMTO_BLOCK, 5000, &result);
+  }
+  // Presses and releases Enter in the control, as the keyboard does for the one with focus.
+  void PressEnter(int id) const {
+    PostMessageW(Control(id), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(Control(id), WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
+  }
+  // Tells the window that it is now on a monitor of `dpi`, with the rectangle Windows
+  // suggests, and waits until it has handled that.
+  bool ChangeDpi(int dpi, const RECT& suggested) const {
+    // Systems differ in whether they copy this message's rectangle into the receiving
+    // process, so it lies at the same address in both.
+    for (std::uintptr_t at = 0x30000000; at < 0x70000000; at += 0x01000000) {
+      void* mine =
+          VirtualAlloc(reinterpret_cast<void*>(at), 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+      if (!mine) continue;
+      void* theirs =
+          VirtualAllocEx(process(), mine, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+      bool sent = false;
+      if (theirs == mine &&
+          WriteProcessMemory(process(), theirs, &suggested, sizeof suggested, nullptr)) {
+        *static_cast<RECT*>(mine) = suggested;
+        DWORD_PTR result = 0;
+        sent = SendMessageTimeoutW(window_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                   reinterpret_cast<LPARAM>(mine), SMTO_BLOCK, 30000, &result);
+      }
+      if (theirs) VirtualFreeEx(process(), theirs, 0, MEM_RELEASE);
+      VirtualFree(mine, 0, MEM_RELEASE);
+      if (theirs == mine) return sent;
+    }
+    return false;
   }
   void Click(int id) const {
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

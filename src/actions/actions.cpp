@@ -33,9 +33,10 @@ constexpr std::string_view kPracticeLobbyTemplate =
     "}";
 constexpr std::string_view kQueueLobbyTemplate = "{\"queueId\":[queueId]}";
 constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
-// The queue list the game's maker publishes on its developer documentation site.
+// The queue list the game's maker publishes on its developer documentation site, over HTTPS
+// so that nothing on the way can change what the browser shows.
 constexpr std::string_view kQueueListAddress =
-    "http://static.developer.riotgames.com/docs/lol/queues.json";
+    "https://static.developer.riotgames.com/docs/lol/queues.json";
 
 // JSON string content for a UTF-8 text: the quote, the backslash and control characters
 // are escaped. Every byte of a UTF-8 sequence is 0x80 or above, so none of them can be

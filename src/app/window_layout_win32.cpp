@@ -195,8 +195,12 @@ void FitTipToMonitor(HWND tips, HWND control) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   if (!GetMonitorInfoW(MonitorFromWindow(control, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-  // The widest tooltip window the work area holds, less the tooltip's frame and margins.
+  // The widest tooltip window the work area holds with some room at its sides, less the
+  // tooltip's frame and margins: a tooltip right at the screen's edges is placed a pixel
+  // beyond them.
+  const int room = MulDiv(kWindowMargin, WindowDpi(control), 96);
   RECT text = monitor.rcWork;
+  InflateRect(&text, -room, 0);
   SendMessageW(tips, TTM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&text));
   SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, std::max<LPARAM>(text.right - text.left, 1));
 }

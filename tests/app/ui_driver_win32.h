@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/dpi_message_win32.h"
 #include "client/stand_in_win32.h"
 
 namespace tarnwick {
@@ -111,27 +111,7 @@ class App {
   // Tells the window that it is now on a monitor of `dpi`, with the rectangle Windows
   // suggests, and waits until it has handled that.
   bool ChangeDpi(int dpi, const RECT& suggested) const {
-    // Systems differ in whether they copy this message's rectangle into the receiving
-    // process, so it lies at the same address in both.
-    for (std::uintptr_t at = 0x30000000; at < 0x70000000; at += 0x01000000) {
-      void* mine =
-          VirtualAlloc(reinterpret_cast<void*>(at), 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-      if (!mine) continue;
-      void* theirs =
-          VirtualAllocEx(process(), mine, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-      bool sent = false;
-      if (theirs == mine &&
-          WriteProcessMemory(process(), theirs, &suggested, sizeof suggested, nullptr)) {
-        *static_cast<RECT*>(mine) = suggested;
-        DWORD_PTR result = 0;
-        sent = SendMessageTimeoutW(window_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                                   reinterpret_cast<LPARAM>(mine), SMTO_BLOCK, 30000, &result);
-      }
-      if (theirs) VirtualFreeEx(process(), theirs, 0, MEM_RELEASE);
-      VirtualFree(mine, 0, MEM_RELEASE);
-      if (theirs == mine) return sent;
-    }
-    return false;
+    return SendDpiChanged(window_, process(), dpi, suggested);
   }
   void Click(int id) const {
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

@@ -114,7 +114,12 @@ void MainWindow::FitWindow(const WindowLayout& layout, int x, int y) {
 
 void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   UniqueFont font = CreateWindowFont(dpi);
-  if (!font) return;
+  if (!font) {
+    // Left in the old font and layout, the window still goes where Windows moved it.
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
   const WindowLayout layout = MeasureWindowLayout(font.get(), dpi);
   PlaceControls(controls_, font.get(), layout);
   // The old font goes once no control uses it.

@@ -16,9 +16,10 @@ namespace {
 // What both lobby labels show for a request that failed; short enough to need no memory.
 constexpr const char* kFailedLabel = "false";
 constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
-// The queue list the game's maker publishes on its developer documentation site.
+// The queue list the game's maker publishes on its developer documentation site, over HTTPS
+// so that nothing on the way can change what the browser shows.
 constexpr std::string_view kQueueListAddress =
-    "http://static.developer.riotgames.com/docs/lol/queues.json";
+    "https://static.developer.riotgames.com/docs/lol/queues.json";
 
 // Shown when a typed number is not one the client takes; nothing is sent then.
 constexpr std::string_view kBadQueueId = "queueID必须是0到2147483647之间的整数";

@@ -83,10 +83,27 @@ inline constexpr std::array<SizingText, 10> kSizingTexts{{
     {Control::编辑框_几, "10"},
 }};
 
+// The button Enter presses in an edit box: what a user who has just typed the value expects.
+struct EnterKey {
+  Control box, button;
+};
+inline constexpr std::array<EnterKey, 3> kEnterKeys{{
+    {Control::编辑框_queueId, Control::按钮_根据ID创建},
+    {Control::编辑框_名称, Control::按钮_5V5},
+    {Control::编辑框_几, Control::按钮_5V5},
+}};
+
 // The table row of the control with ID `id`; null for any other ID.
 constexpr const ControlRow* FindRow(int id) {
   for (const ControlRow& row : kControls)
     if (static_cast<int>(row.id) == id) return &row;
+  return nullptr;
+}
+
+// The button Enter presses in the control with ID `id`; null where Enter presses none.
+constexpr const ControlRow* EnterButtonOf(int id) {
+  for (const EnterKey& key : kEnterKeys)
+    if (static_cast<int>(key.box) == id) return FindRow(static_cast<int>(key.button));
   return nullptr;
 }
 

@@ -24,6 +24,11 @@ constexpr UINT_PTR kClientWatchTimer = 1;
 constexpr UINT kClientWatchMilliseconds = 500;
 // Timers that grey a disabled control have the control's ID.
 constexpr UINT kGreyAfterMilliseconds = 100;
+// Sent before a change of DPI to a per-monitor (v2) window, to ask its size at the new DPI;
+// Windows 10 1703 and later.
+constexpr UINT kGetDpiScaledSizeMessage = 0x02E4;  // WM_GETDPISCALEDSIZE
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
 // Every lobby click fetches the profile again, mostly to the same texts: a label that would
 // not change is not redrawn.
@@ -54,18 +59,16 @@ bool MainWindow::Create(Program& program) {
   windowClass.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&windowClass)) return false;
 
-  const int dpi = ScreenDpi();
-  font_ = CreateWindowFont();
-  const WindowLayout layout = MeasureWindowLayout(font_.get(), dpi);
-  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-  RECT outer{0, 0, layout.clientWidth, layout.clientHeight};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+  // The place is the system DPI's; the size follows once the window knows its monitor's.
+  const int systemDpi = ScreenDpi();
+  const int x = MulDiv(kMainWindowX, systemDpi, 96), y = MulDiv(kMainWindowY, systemDpi, 96);
   HWND window = CreateWindowExW(kExStyle, kWindowClass, WideFromText(kMainWindowCaption).c_str(),
-                                kStyle, MulDiv(kMainWindowX, dpi, 96),
-                                MulDiv(kMainWindowY, dpi, 96), outer.right - outer.left,
-                                outer.bottom - outer.top, nullptr, nullptr, instance_, this);
+                                kStyle, x, y, 0, 0, nullptr, nullptr, instance_, this);
   if (!window) return false;
+  dpi_ = WindowDpi(window);
+  font_ = CreateWindowFont(dpi_);
+  const WindowLayout layout = MeasureWindowLayout(font_.get(), dpi_);
+  FitWindow(layout, x, y);
   controls_ = CreateControls(window, instance_, font_.get(), layout);
   PostMessageW(window, kCreatedMessage, 0, 0);
   return true;
@@ -79,11 +82,56 @@ void MainWindow::RunMessageLoop() {
     // and reading or showing a text is several messages.
     if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST && controls_.tips)
       SendMessageW(controls_.tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && PressForEnter(message.hwnd))
+      continue;
     // Tab and Shift+Tab move between the controls.
     if (window_ && IsDialogMessageW(window_, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+bool MainWindow::PressForEnter(HWND box) {
+  const ControlRow* row =
+      window_ && GetParent(box) == window_ ? FindRow(GetDlgCtrlID(box)) : nullptr;
+  const ControlRow* button = row ? EnterButtonOf(static_cast<int>(row->id)) : nullptr;
+  if (!button || Item(row->id) != box) return false;
+  if (IsControlEnabled(button->id)) OnClick(button->id);
+  return true;
+}
+
+void MainWindow::FitWindow(const WindowLayout& layout, int x, int y) {
+  const SIZE size = WindowSizeFor(layout, kStyle, kExStyle, dpi_);
+  SetWindowPos(window_, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame is not drawn at the window's DPI (Windows 8.1 and 10 before 1703, whose
+  // per-monitor windows keep the system's frame; Wine), that size misses the layout by the
+  // frame's difference, which the client area shows.
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int wider = layout.clientWidth - client.right, taller = layout.clientHeight - client.bottom;
+  if (wider != 0 || taller != 0)
+    SetWindowPos(window_, nullptr, 0, 0, size.cx + wider, size.cy + taller,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  UniqueFont font = CreateWindowFont(dpi);
+  if (!font) {
+    // Left in the old font and layout, the window still goes where Windows moved it.
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const WindowLayout layout = MeasureWindowLayout(font.get(), dpi);
+  PlaceControls(controls_, font.get(), layout);
+  // The old font goes once no control uses it.
+  font_ = std::move(font);
+  dpi_ = dpi;
+  // The place Windows suggests keeps the window on the monitor it was moved to; its size is
+  // the one this window gave for the DPI (kGetDpiScaledSizeMessage), which older Windows
+  // versions, asking nothing, replace by a plain scaling of the old size.
+  FitWindow(layout, suggested.left, suggested.top);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,12 +165,25 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_NOTIFY:
       if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        const auto control = reinterpret_cast<HWND>(info->hdr.idFrom);
+        FitTipToMonitor(controls_.tips, control);
         // An empty text shows no tip: only a text that does not fit gets one.
-        tipText_ = WholeTextTip(reinterpret_cast<HWND>(info->hdr.idFrom));
+        tipText_ = WholeTextTip(control);
         info->lpszText = tipText_.data();
         return 0;
       }
       break;
+    case kGetDpiScaledSizeMessage: {
+      const int dpi = LOWORD(wParam);
+      const UniqueFont font = CreateWindowFont(dpi);
+      if (!font) break;
+      *reinterpret_cast<SIZE*>(lParam) =
+          WindowSizeFor(MeasureWindowLayout(font.get(), dpi), kStyle, kExStyle, dpi);
+      return TRUE;
+    }
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case kRunRoutinesMessage:
       RunPendingRoutines();
       return 0;

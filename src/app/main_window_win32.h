@@ -45,6 +45,12 @@ class MainWindow final : public WindowServices {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnClick(Control control);
+  // Presses the button Enter stands for in edit box `box`, if it is enabled; false when
+  // Enter means nothing there.
+  bool PressForEnter(HWND box);
+  // Sizes the window for `layout` at the window's DPI, with its top left corner at x, y.
+  void FitWindow(const WindowLayout& layout, int x, int y);
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void RunPendingRoutines();
   void GreyIfStillDisabled(Control control);
   // The control's window, kept from its creation: GetDlgItem asks the window server for the
@@ -60,6 +66,7 @@ class MainWindow final : public WindowServices {
   HWND window_ = nullptr;       // written on the window's thread, under mutex_
   ControlWindows controls_{};   // written once, before any other thread reads them
   DWORD windowThread_ = 0;
+  int dpi_ = 96;
   UniqueFont font_;
   std::mutex mutex_;
   // The text of the tooltip being shown, kept while the tooltip reads it.

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "text/wide_win32.h"
 
 namespace tarnwick {
@@ -33,6 +35,18 @@ DWORD StyleOf(ControlKind kind) {
   }
   return 0;
 }
+
+// Functions of Windows versions newer than the program's least (7), looked up when it runs.
+template <typename FunctionPointer>
+FunctionPointer SystemFunction(HMODULE module, const char* name) {
+  const FARPROC found = module ? GetProcAddress(module, name) : nullptr;
+  return reinterpret_cast<FunctionPointer>(reinterpret_cast<void (*)()>(found));
+}
+template <typename FunctionPointer>
+FunctionPointer User32Function(const char* name) {
+  return SystemFunction<FunctionPointer>(GetModuleHandleW(L"user32.dll"), name);
+}
+using UniqueLibrary = UniqueNullable<HMODULE, FreeLibrary>;
 
 // A DC of `window` (the screen when null) with `font` selected, released on leaving.
 class FontDc {
@@ -72,11 +86,47 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-UniqueFont CreateWindowFont() {
+int WindowDpi(HWND window) {
+  // Windows 10 1607 and later.
+  static const auto dpiForWindow = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  if (dpiForWindow)
+    if (const UINT dpi = dpiForWindow(window); dpi > 0) return static_cast<int>(dpi);
+  // Windows 8.1. Loaded from the system folder only: never a shcore.dll beside the program.
+  const UniqueLibrary shcore(LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  if (const auto dpiForMonitor = SystemFunction<DpiForMonitor>(shcore.get(), "GetDpiForMonitor")) {
+    constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+    UINT x = 0, y = 0;
+    if (SUCCEEDED(dpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), kEffectiveDpi,
+                                &x, &y)) &&
+        y > 0)
+      return static_cast<int>(y);
+  }
+  return ScreenDpi();
+}
+
+UniqueFont CreateWindowFont(int dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
+  // Windows 10 1607 and later give the metrics for any DPI; before, they are the system's.
+  static const auto forDpi =
+      User32Function<BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT)>("SystemParametersInfoForDpi");
+  if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, UINT(dpi)))
+    return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
   if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return {};
+  metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, ScreenDpi());
   return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+}
+
+SIZE WindowSizeFor(const WindowLayout& layout, DWORD style, DWORD exStyle, int dpi) {
+  RECT outer{0, 0, layout.clientWidth, layout.clientHeight};
+  // Windows 10 1607 and later draw the frame of a per-monitor window at the window's DPI;
+  // before, at the system's.
+  static const auto forDpi =
+      User32Function<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  if (!forDpi || !forDpi(&outer, style, FALSE, exStyle, UINT(dpi)))
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
 WindowLayout MeasureWindowLayout(HFONT font, int dpi) {
@@ -116,6 +166,18 @@ ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
   return controls;
 }
 
+void PlaceControls(const ControlWindows& controls, HFONT font, const WindowLayout& layout) {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    HWND control = controls.items[i];
+    if (!control) continue;
+    const ControlRect& place = layout.controls[i];
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // The order among the children is the tab order, and stays.
+    SetWindowPos(control, nullptr, place.x, place.y, place.width, place.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 std::wstring WholeTextTip(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), int(text.size()))));
@@ -127,6 +189,20 @@ std::wstring WholeTextTip(HWND control) {
     SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
   const FontDc dc(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
   return dc.TextWidth(text) > room.right - room.left ? text : std::wstring();
+}
+
+void FitTipToMonitor(HWND tips, HWND control) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(control, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  // The widest tooltip window the work area holds with some room at its sides, less the
+  // tooltip's frame and margins: a tooltip right at the screen's edges is placed a pixel
+  // beyond them.
+  const int room = MulDiv(kWindowMargin, WindowDpi(control), 96);
+  RECT text = monitor.rcWork;
+  InflateRect(&text, -room, 0);
+  SendMessageW(tips, TTM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&text));
+  SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, std::max<LPARAM>(text.right - text.left, 1));
 }
 
 }  // namespace tarnwick

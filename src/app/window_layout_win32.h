@@ -13,10 +13,15 @@
 
 namespace tarnwick {
 
-// The DPI the window is drawn at: the system's, as the program declares itself DPI aware.
+// The system's DPI: that of the primary monitor when the process started.
 int ScreenDpi();
-// The system's message font at that DPI.
-UniqueFont CreateWindowFont();
+// The DPI of the monitor `window` is on, which a per-monitor aware window is drawn at; the
+// system's where Windows cannot tell (before 8.1).
+int WindowDpi(HWND window);
+// The system's message font made for `dpi`.
+UniqueFont CreateWindowFont(int dpi);
+// The outer size of a window of these styles whose client area is `layout`'s, at `dpi`.
+SIZE WindowSizeFor(const WindowLayout& layout, DWORD style, DWORD exStyle, int dpi);
 // The table's places for texts measured in `font`.
 WindowLayout MeasureWindowLayout(HFONT font, int dpi);
 // The controls' windows in table order (null where one could not be created), and the
@@ -30,7 +35,12 @@ struct ControlWindows {
 // label and edit box.
 ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
                               const WindowLayout& layout);
+// Gives the controls `font` and moves them to `layout`'s places, as after a change of DPI.
+void PlaceControls(const ControlWindows& controls, HFONT font, const WindowLayout& layout);
 // The whole text of a label or edit box when it does not fit its room; empty when it does.
 std::wstring WholeTextTip(HWND control);
+// Keeps the tooltip no wider than the work area of the monitor `control` is on: a longer
+// text wraps onto more lines.
+void FitTipToMonitor(HWND tips, HWND control);
 
 }  // namespace tarnwick

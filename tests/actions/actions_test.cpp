@@ -378,7 +378,7 @@ TEST(QueueLobby, ReferenceAddress) {
   OpenQueueReference(client.program);
   ASSERT_EQ(client.services.openedDocuments.size(), 1u);
   EXPECT_EQ(client.services.openedDocuments[0],
-            "http://static.developer.riotgames.com/docs/lol/queues.json");
+            "https://static.developer.riotgames.com/docs/lol/queues.json");
   EXPECT_TRUE(FakeProgram::fetched.empty());
   EXPECT_TRUE(client.requests.empty());
 }

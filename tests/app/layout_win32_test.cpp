@@ -54,7 +54,7 @@ class MainWindowControls : public testing::Test {
     dpi_ = ScreenDpi();
     ASSERT_EQ(static_cast<unsigned long>(dpi_), dpi) << "the prefix is not at the DPI asked for";
 
-    font_ = CreateWindowFont();
+    font_ = CreateWindowFont(dpi_);
     ASSERT_TRUE(font_);
     layout_ = MeasureWindowLayout(font_.get(), dpi_);
     RECT outer{0, 0, layout_.clientWidth, layout_.clientHeight};

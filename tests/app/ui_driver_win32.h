@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dpi_message_win32.h"
 #include "client/stand_in_win32.h"
 
 namespace tarnwick {
@@ -101,6 +102,16 @@ class App {
     DWORD_PTR result = 0;
     SendMessageTimeoutW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                         SMTO_BLOCK, 5000, &result);
+  }
+  // Presses and releases Enter in the control, as the keyboard does for the one with focus.
+  void PressEnter(int id) const {
+    PostMessageW(Control(id), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(Control(id), WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
+  }
+  // Tells the window that it is now on a monitor of `dpi`, with the rectangle Windows
+  // suggests, and waits until it has handled that.
+  bool ChangeDpi(int dpi, const RECT& suggested) const {
+    return SendDpiChanged(window_, process(), dpi, suggested);
   }
   void Click(int id) const {
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

@@ -74,8 +74,8 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
 
   EXPECT_EQ(WindowText(app.window()), L"Tarnwick");
   // The program measures in the same prefix, so it lays out as this process does.
-  const UniqueFont font = CreateWindowFont();
   const int dpi = ScreenDpi();
+  const UniqueFont font = CreateWindowFont(dpi);
   const WindowLayout layout = MeasureWindowLayout(font.get(), dpi);
   RECT client{};
   GetClientRect(app.window(), &client);
@@ -120,29 +120,52 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
   EXPECT_EQ(app.Close(), 0u);
 }
 
-TEST_F(UiDriver, ALabelTooShortForItsTextShowsItWholeInATooltip) {
+TEST_F(UiDriver, ATextTooLongForItsControlShowsWholeInATooltipWithinTheScreen) {
   App app;
   ASSERT_NO_FATAL_FAILURE(app.Start());
   EXPECT_EQ(app.AnswerMessage().text, kNotRunning);
-  const int name = IdOf(Control::标签_名);
-  const std::wstring longName = L"暮光之城的守望者永恒之光的守护者暮光之城的守望者永恒之光#60123";
-  app.SetText(name, longName);
   ShowWindow(app.window(), SW_SHOWNORMAL);
   SetForegroundWindow(app.window());
-  // Hover over the label as a user would; the tooltip comes up by itself.
-  RECT label{};
-  GetWindowRect(app.Control(name), &label);
-  SetCursorPos(label.left + 5, (label.top + label.bottom) / 2);
-  SetCursorPos(label.left + 10, (label.top + label.bottom) / 2);
-  HWND tip = WaitFor(
-      [&]() -> HWND {
-        for (HWND w : TopWindows(GetProcessId(app.process()), TOOLTIPS_CLASSW))
-          if (!WindowText(w).empty()) return w;
-        return nullptr;
-      },
-      10000);
-  ASSERT_NE(tip, nullptr) << "no tooltip";
-  EXPECT_EQ(WindowText(tip), longName);
+  std::wstring deepPath = L"C:\\";
+  while (deepPath.size() < 400) deepPath += L"英雄联盟游戏文件夹\\Program Files\\";
+  deepPath += L"LeagueClient.exe";
+  struct Case {
+    int id;
+    std::wstring text;
+  } const cases[] = {
+      {IdOf(Control::标签_名), L"暮光之城的守望者永恒之光的守护者暮光之城的守望者永恒之光#60123"},
+      // Far wider than the screen on one line: it wraps.
+      {kPathBox, deepPath},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    app.SetText(c.id, c.text);
+    // Hover over the control as a user would; the tooltip comes up by itself.
+    RECT control{};
+    GetWindowRect(app.Control(c.id), &control);
+    const int y = (control.top + control.bottom) / 2;
+    SetCursorPos(control.left + 5, y);
+    SetCursorPos(control.left + 10, y);
+    HWND tip = WaitFor(
+        [&]() -> HWND {
+          for (HWND w : TopWindows(GetProcessId(app.process()), TOOLTIPS_CLASSW))
+            if (WindowText(w) == c.text) return w;
+          return nullptr;
+        },
+        10000);
+    ASSERT_NE(tip, nullptr) << "no tooltip with the whole text";
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(tip, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT shown{};
+    GetWindowRect(tip, &shown);
+    EXPECT_LE(shown.right - shown.left, monitor.rcWork.right - monitor.rcWork.left);
+    EXPECT_GE(shown.left, monitor.rcWork.left);
+    EXPECT_LE(shown.right, monitor.rcWork.right);
+    // Away, so that the next control's tooltip is a new one.
+    SetCursorPos(0, 0);
+    WaitFor([&] { return !IsWindowVisible(tip); }, 5000);
+  }
   EXPECT_EQ(app.Close(), 0u);
 }
 

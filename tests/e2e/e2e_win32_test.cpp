@@ -391,7 +391,7 @@ TEST_F(EndToEnd, QueueListGoesToTheSystemBrowser) {
   app_.Click(kQueueList);
   const auto opened = [&] { return ReadWholeFile(browserLog).value_or(""); };
   EXPECT_TRUE(WaitFor([&] { return !opened().empty(); }, 15000)) << "the browser was not asked";
-  EXPECT_TRUE(opened().starts_with("http://")) << opened();
+  EXPECT_TRUE(opened().starts_with("https://")) << opened();
   EXPECT_NE(opened().find("/docs/lol/queues.json"), std::string::npos) << opened();
   EXPECT_TRUE(app_.NoMessageWithin(300));
   EXPECT_TRUE(sim_.Requests().empty()) << "the queue list loads no credentials";

@@ -92,9 +92,11 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
       [&program, button, labelFor, request = std::move(request)](RequestObject* object) {
         const WebResponse response = Send(object, request);
         Text label = labelFor(program, BytesToText(response.body));
-        program.services.RunOnWindowThread([&program, button, label = std::move(label)] {
+        const bool made = response.status >= 200 && response.status < 300;
+        program.services.RunOnWindowThread([&program, button, label = std::move(label), made] {
           program.services.SetControlText(Control::标签_当前ID, label);
           program.services.EnableControl(button, true);
+          if (made && program.follower) program.follower->LobbyMade();
         });
       });
   // The answer is shown on this thread after this handler, so it always enables the button
@@ -172,6 +174,7 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
           services.SetControlText(Control::标签_名, profile->name);
           services.SetControlText(Control::标签_等级, profile->level);
           services.SetControlText(Control::标签_经验, profile->experience);
+          if (program.follower) program.follower->ClientAnswered(credentials);
         });
       });
 }
@@ -186,7 +189,9 @@ void CreateLobbyByQueue(Program& program) {
                    QueueLobbyLabel);
 }
 
+// The client's own list when it has been read; the published one otherwise, or when chosen.
 void OpenQueueReference(Program& program) {
+  if (program.follower && program.follower->PickQueue()) return;
   program.services.OpenDocument(kQueueListAddress);
 }
 

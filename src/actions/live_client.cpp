@@ -70,15 +70,18 @@ void LiveClient::LobbyMade() {
 
 bool LiveClient::PickQueue() {
   if (queues_.empty() || !queuesFor_ || program_.state.Credentials() != *queuesFor_) return false;
+  // The menu's loop runs what waits for the window, a new client's list among it: the choice
+  // is read from the list that was shown.
+  const std::vector<QueueEntry> offered = queues_;
   std::vector<std::string> items;
-  items.reserve(queues_.size() + 1);
-  for (const QueueEntry& entry : queues_) items.push_back(QueueMenuText(entry));
+  items.reserve(offered.size() + 1);
+  for (const QueueEntry& entry : offered) items.push_back(QueueMenuText(entry));
   items.emplace_back(kPublishedListItem);
   const int chosen = program_.services.ShowPopupMenu(Control::按钮_根据ID创建1, items);
   if (chosen < 0) return true;
-  if (static_cast<std::size_t>(chosen) >= queues_.size()) return false;
+  if (static_cast<std::size_t>(chosen) >= offered.size()) return false;
   program_.services.SetControlText(Control::编辑框_queueId,
-                                   std::to_string(queues_[static_cast<std::size_t>(chosen)].id));
+                                   std::to_string(offered[static_cast<std::size_t>(chosen)].id));
   return true;
 }
 

@@ -34,9 +34,14 @@ class Live : public EndToEnd {
         << Utf8FromWide(app_.Text(kLevel));
     EXPECT_TRUE(sim_.Requests(kProfilePath).empty()) << "the level was requested";
   }
-  // Waits for the stream after `streams` to have subscribed.
-  bool NextStream(int streams) {
-    return WaitFor([&] { return sim_.StreamsSubscribed() > streams; }, 20000);
+  // Waits for a new stream to have subscribed and read the player, the client's `profiles`-th
+  // request for it since the log was cleared.
+  bool NextStream(std::size_t profiles) {
+    return WaitFor(
+        [&] {
+          return sim_.StreamsSubscribed() >= 1 && sim_.Requests(kProfilePath).size() >= profiles;
+        },
+        20000);
   }
 
   // Wine's shell hands web addresses to the recording browser; its log names what it opened.
@@ -103,9 +108,10 @@ TEST_F(Live, AnEndedStreamIsOpenedAgain) {
   for (const char* ending :
        {"stream-close=1", "stream-close=drop", "stream-ping=are you there", "restart"}) {
     SCOPED_TRACE(ending);
-    const int streams = sim_.StreamsSubscribed();
+    sim_.ClearLog();
     ASSERT_TRUE(sim_.Control(ending));
-    ASSERT_TRUE(NextStream(streams)) << "no new stream";
+    // A restarted client is read once when it is found, and once more by its stream.
+    ASSERT_TRUE(NextStream(std::string_view(ending) == "restart" ? 2 : 1)) << "no new stream";
     ASSERT_NO_FATAL_FAILURE(ExpectLevelEventShows(++level));
   }
   EXPECT_TRUE(app_.NoMessageWithin(100));

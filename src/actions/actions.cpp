@@ -64,24 +64,31 @@ WebRequest LobbyRequest(const ClientCredentials& credentials) {
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
                       WebRequest request,
                       Text (*labelFor)(Program& program, std::string_view reply)) {
-  program.requests.PostAhead(SessionOf(credentials), [&program, button, labelFor, credentials,
-                                                      request = std::move(request)](
-                                                         RequestObject* object) {
-    Text label;
-    try {
-      const WebResponse response = Send(object, request);
-      label = labelFor(program, BodyText(response));
-    } catch (...) {
-      // Memory ran out on the reply: the user still gets the failure and the button.
-      label = kFailedLabel;
-    }
-    program.services.RunOnWindowThread([&program, button, credentials, label = std::move(label)] {
-      // The answer of a client that has ended since would be taken for the new one's.
-      if (program.state.Credentials() == credentials)
-        program.services.SetControlText(Control::标签_当前ID, label);
-      program.services.EnableControl(button, true);
-    });
-  });
+  program.requests.PostAhead(SessionOf(credentials),
+                             [&program, button, labelFor, credentials,
+                              request = std::move(request)](RequestObject* object) {
+                               Text label;
+                               bool made = false;
+                               try {
+                                 const WebResponse response = Send(object, request);
+                                 label = labelFor(program, BodyText(response));
+                                 made = IsSuccess(response);
+                               } catch (...) {
+                                 // Memory ran out on the reply: the user still gets the failure and
+                                 // the button.
+                                 label = kFailedLabel;
+                               }
+                               program.services.RunOnWindowThread(
+                                   [&program, button, credentials, label = std::move(label), made] {
+                                     // The answer of a client that has ended since would be taken
+                                     // for the new one's.
+                                     if (program.state.Credentials() == credentials) {
+                                       program.services.SetControlText(Control::标签_当前ID, label);
+                                       if (made && program.follower) program.follower->LobbyMade();
+                                     }
+                                     program.services.EnableControl(button, true);
+                                   });
+                             });
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
   program.services.EnableControl(button, false);
@@ -170,6 +177,7 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
           services.SetControlUtf8(Control::标签_名, profile->name);
           services.SetControlUtf8(Control::标签_等级, profile->level);
           services.SetControlUtf8(Control::标签_经验, profile->experience);
+          if (program.follower) program.follower->ClientAnswered(credentials);
         });
       });
 }
@@ -190,7 +198,9 @@ void CreateLobbyByQueue(Program& program) {
                    QueueLobbyLabel);
 }
 
+// The client's own list when it has been read; the published one otherwise, or when chosen.
 void OpenQueueReference(Program& program) {
+  if (program.follower && program.follower->PickQueue()) return;
   program.services.OpenDocument(kQueueListAddress);
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "actions/actions.h"
+#include "actions/live_client.h"
 #include "app/main_window_win32.h"
 #include "base/com_scope.h"
 #include "client/browse_win32.h"
@@ -18,6 +19,8 @@ int StartProgram(HINSTANCE instance) {
   MainWindow window(instance);
   RequestWorker requests;
   Program program{window, processes, files, browser, state, requests, FetchPlayerProfile};
+  LiveClient live(program);
+  program.follower = &live;
 
   const bool created = window.Create(program);
   if (created) window.RunMessageLoop();

@@ -168,7 +168,7 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         const auto control = reinterpret_cast<HWND>(info->hdr.idFrom);
         FitTipToMonitor(controls_.tips, control);
         // An empty text shows no tip: only a text that does not fit gets one.
-        tipText_ = WholeTextTip(control);
+        tipText_ = TipFor(control);
         info->lpszText = tipText_.data();
         return 0;
       }
@@ -231,6 +231,16 @@ void MainWindow::OnClick(Control control) {
     default:
       break;
   }
+}
+
+// The queue box names the queue whose ID it holds, when the client's list has it.
+std::wstring MainWindow::TipFor(HWND control) {
+  if (control == Item(Control::编辑框_queueId) && program_->follower) {
+    const std::string name =
+        program_->follower->QueueName(Utf8FromWide(ItemText(Control::编辑框_queueId)));
+    if (!name.empty()) return WideFromUtf8(name);
+  }
+  return WholeTextTip(control);
 }
 
 HWND MainWindow::Item(Control control) const {
@@ -334,6 +344,27 @@ void MainWindow::ShowMessage(std::string_view message, MessageIcon icon) {
   const UINT iconFlag = icon == MessageIcon::kStop ? MB_ICONSTOP : 0;
   MessageBoxW(nullptr, WideFromText(message).c_str(), WideFromText("信息：").c_str(),
               MB_OK | MB_TASKMODAL | iconFlag);
+}
+
+int MainWindow::ShowPopupMenu(Control anchor, const std::vector<std::string>& items) {
+  using UniqueMenu = UniqueNullable<HMENU, DestroyMenu>;
+  UniqueMenu menu(CreatePopupMenu());
+  HWND item = Item(anchor);
+  if (!menu || !item) return -1;
+  // Item IDs start at 1: TrackPopupMenu answers 0 when nothing was chosen.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i + 1 == items.size() && i > 0) AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.get(), MF_STRING, i + 1, WideFromUtf8(items[i]).c_str());
+  }
+  RECT place{};
+  GetWindowRect(item, &place);
+  // The menu's own loop runs until a choice; the window must be in front for it to end when
+  // the user clicks elsewhere.
+  SetForegroundWindow(window_);
+  const int chosen = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
+                                    place.left, place.bottom, 0, window_, nullptr);
+  PostMessageW(window_, WM_NULL, 0, 0);
+  return chosen - 1;
 }
 
 void MainWindow::OpenDocument(std::string_view address) {

@@ -40,6 +40,7 @@ class MainWindow final : public WindowServices {
   void ShowMessage(std::string_view message, MessageIcon icon) override;
   void RunOnWindowThread(std::function<void()> routine) override;
   void OpenDocument(std::string_view address) override;
+  int ShowPopupMenu(Control anchor, const std::vector<std::string>& items) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,6 +57,7 @@ class MainWindow final : public WindowServices {
   // The control's window, kept from its creation: GetDlgItem asks the window server for the
   // list of children each time.
   HWND Item(Control control) const;
+  std::wstring TipFor(HWND control);
   std::wstring ItemText(Control control) const;
   void SetItemText(Control control, std::wstring text);
 

@@ -3,6 +3,7 @@
 // Program lives for the whole run, so a request on the worker may keep a reference to it.
 #pragma once
 
+#include "client/client_follower.h"
 #include "client/client_state.h"
 #include "client/folder_browser.h"
 #include "client/process_table.h"
@@ -41,6 +42,8 @@ struct Program {
   // Set by the application; kept as a pointer so the client does not depend on the actions.
   ProfileFetch fetchPlayerProfile = nullptr;
   ScriptPlatform* scripts = &SystemScriptPlatform();
+  // Set by the application when it follows the client's events; may stay null.
+  ClientFollower* follower = nullptr;
 };
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -62,6 +63,10 @@ class WindowServices {
   virtual void RunOnWindowThread(std::function<void()> routine) = 0;
   // Opens `address` with the shell's "open" verb.
   virtual void OpenDocument(std::string_view address) = 0;
+  // A popup menu of `items` (UTF-8) under `anchor`; the index chosen, or -1 when none was.
+  virtual int ShowPopupMenu(Control /*anchor*/, const std::vector<std::string>& /*items*/) {
+    return -1;
+  }
 };
 
 }  // namespace tarnwick

@@ -143,7 +143,19 @@ class Simulator {
     return rest.substr(0, rest.find(':'));
   }
 
+  // How many event streams have subscribed to the lobby, the second of their subscriptions.
+  int StreamsSubscribed() const {
+    const std::string log = ReadWholeFile(dir_ + L"\\events.log").value_or("");
+    int count = 0;
+    for (std::size_t at = 0;
+         (at = log.find("subscribe OnJsonApiEvent_lol-lobby_v2_lobby\n", at)) != std::string::npos;
+         ++at)
+      ++count;
+    return count;
+  }
+
   void ClearLog() const {
+    DeleteFileW((dir_ + L"\\events.log").c_str());
     DeleteFileW((dir_ + L"\\requests.log").c_str());
     DeleteFileW((dir_ + L"\\lobby.json").c_str());
   }
@@ -215,6 +227,14 @@ class EndToEnd : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(app_.Start());
     ASSERT_TRUE(WaitFor([&] { return app_.Text(kName) == name; }, 15000))
         << "name label: " << Utf8FromWide(app_.Text(kName));
+    // The answer opens the client's event stream, which reads the player once more after it
+    // has subscribed: tests start once that has happened.
+    if (expectStream_) {
+      ASSERT_TRUE(WaitFor(
+          [&] { return sim_.StreamsSubscribed() >= 1 && sim_.Requests(kProfilePath).size() >= 2; },
+          15000))
+          << "no event stream";
+    }
   }
   // Clicks `button` and waits for the status label to change from what it shows now.
   std::wstring ClickForStatus(int button, const std::wstring& before) {
@@ -226,6 +246,7 @@ class EndToEnd : public testing::Test {
 
   Simulator sim_;
   App app_;
+  bool expectStream_ = true;
 };
 
 }  // namespace tarnwick

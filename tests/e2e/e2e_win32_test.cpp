@@ -386,6 +386,8 @@ TEST_F(EndToEnd, QueueListGoesToTheSystemBrowser) {
   RegCloseKey(key);
   DeleteFileW(browserLog.c_str());
 
+  // With a client whose queue list cannot be read, as without a client.
+  ASSERT_TRUE(sim_.Control("queues=0"));
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   sim_.ClearLog();
   app_.Click(kQueueList);

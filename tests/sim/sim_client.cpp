@@ -30,6 +30,19 @@
 //   lockfile-delay-ms=N  from its next start on, the client writes its lockfile N ms late
 //   lockfile-size=N      the lockfile is N bytes long: its text, then zeros (sparse)
 //   decoy=1|0            1: a second LeagueClient.exe runs, in DIR/decoy, without a lockfile
+//   level=N              the player's level; the change is also sent as an event
+//   stream=on|off|401|404|200   the event stream: served; refused (connection closed);
+//                        answered with that status and no upgrade
+//   queues=1|0           0: the queue list answers 404
+//   queues-hex=HEX       the queue list is answered with these bytes instead
+// Events, sent on every open event stream (DIR/events.log lists "open", "subscribe TOPIC"
+// and "closed"):
+//   lobby-event=true|false|delete   the lobby's canStartActivity changes, or the lobby goes
+//   event-burst=N        N player records in a row, experience 1 to N
+//   event-big=N          the player's next level, in a record padded to N bytes
+//   event-hex=HEX        these bytes as one text message
+//   stream-ping=TEXT     a ping carrying TEXT
+//   stream-close=1|drop  a close frame; or the connection ends without one
 // Commands of the control file only:
 //   reset                all settings back to their defaults
 //   restart              the client starts again: new process, port and password
@@ -66,6 +79,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim_events.h"
 #include "test_http.h"
 
 namespace tarnwick::sim {
@@ -113,6 +127,11 @@ struct Settings {
   int lockfileDelayMs = 0;
   long long lockfileSize = 0;
   bool decoy = false;
+  int level = 187;
+  int xpSinceLastLevel = 1254;
+  std::string stream = "on";
+  bool queues = true;
+  std::optional<std::string> queuesReply;
 };
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -172,6 +191,15 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.lockfileSize = std::atoll(std::string(value).c_str());
   } else if (name == "decoy") {
     settings.decoy = value == "1";
+  } else if (name == "level") {
+    settings.level = std::atoi(std::string(value).c_str());
+  } else if (name == "stream") {
+    settings.stream = value;
+  } else if (name == "queues") {
+    settings.queues = value != "0";
+  } else if (name == "queues-hex") {
+    settings.queuesReply = FromHex(value);
+    return settings.queuesReply.has_value();
   } else {
     return false;
   }
@@ -183,8 +211,8 @@ std::string ErrorObject(int status, std::string_view message) {
          ",\"implementationDetails\":{},\"message\":" + Quote(message) + "}";
 }
 
-// Compact, members in the order the client writes them.
-std::string PlayerRecord(const Settings& settings) {
+// Compact, members in the order the client writes them; `padding` makes an event large.
+std::string PlayerRecord(const Settings& settings, std::size_t padding = 0) {
   return "{\"accountId\":2897413365,\"displayName\":" + Quote(settings.displayName) +
          ",\"gameName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
          ",\"internalName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
@@ -192,14 +220,46 @@ std::string PlayerRecord(const Settings& settings) {
          "\"profileIconId\":4568,\"puuid\":\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\","
          "\"rerollPoints\":{\"currentPoints\":250,\"maxRolls\":2,\"numberOfRolls\":1,"
          "\"pointsCostToRoll\":250,\"pointsToReroll\":0},\"summonerId\":4013862247,"
-         "\"summonerLevel\":187,\"tagLine\":\"60123\",\"unnamed\":false,"
-         "\"xpSinceLastLevel\":1254,\"xpUntilNextLevel\":2976}";
+         "\"summonerLevel\":" +
+         std::to_string(settings.level) + ",\"tagLine\":\"60123\",\"unnamed\":false," +
+         (padding > 0 ? "\"padding\":\"" + std::string(padding, 'x') + "\"," : "") +
+         "\"xpSinceLastLevel\":" + std::to_string(settings.xpSinceLastLevel) +
+         ",\"xpUntilNextLevel\":2976}";
 }
 
 struct Reply {
   int status = 200;
   std::string body;
 };
+
+// Out of ID order, with queues the player cannot join, as the client lists them.
+std::string QueueList() {
+  struct Queue {
+    int id;
+    std::u8string_view name;
+    std::string_view availability;
+  };
+  static constexpr Queue kQueues[] = {
+      {450, u8"极地大乱斗", "Available"},
+      {420, u8"单双排位", "Available"},
+      {900, u8"无限乱斗", "PlatformDisabled"},
+      {430, u8"匹配模式", "Available"},
+      {490, u8"快速匹配", "DoesntMeetRequirements"},
+      {440, u8"灵活组排", "Available"},
+      {1700, u8"斗魂竞技场", "Available"},
+      {830, u8"入门人机", "Available"},
+  };
+  std::string list = "[";
+  for (const Queue& queue : kQueues) {
+    if (list.size() > 1) list += ",";
+    list += "{\"category\":\"PvP\",\"description\":" + Quote(Utf8(queue.name)) +
+            ",\"gameMode\":\"CLASSIC\",\"id\":" + std::to_string(queue.id) +
+            ",\"isRanked\":false,\"mapId\":11,\"name\":" + Quote(Utf8(queue.name)) +
+            ",\"numPlayersPerTeam\":5,\"queueAvailability\":" + Quote(queue.availability) +
+            ",\"shortName\":" + Quote(Utf8(queue.name)) + "}";
+  }
+  return list + "]";
+}
 
 std::string Lobby(const nlohmann::json& request, const Settings& settings) {
   const nlohmann::json custom = request.value("customGameLobby", nlohmann::json());
@@ -399,6 +459,7 @@ class Simulator {
       } else if (name == "crash") {
         Stop(true);
         if (!Start()) std::fprintf(stderr, "the client did not start again\n");
+      } else if (SendEvent(name, value)) {
       } else {
         const std::lock_guard lock(mutex_);
         if (!Apply(settings_, name, value)) std::fprintf(stderr, "unknown: %s\n", entry.c_str());
@@ -428,6 +489,53 @@ class Simulator {
   }
 
   void StopDecoy() { StopProcess(decoyId_, decoyInput_); }
+
+  // The event commands of the control file; false for another name.
+  bool SendEvent(const std::string& name, const std::string& value) {
+    constexpr std::string_view kSummoner = "/lol-summoner/v1/current-summoner";
+    std::unique_lock lock(mutex_);
+    if (name == "level") {
+      settings_.level = std::atoi(value.c_str());
+      const std::string record = PlayerRecord(settings_);
+      lock.unlock();
+      events_.Publish(kSummoner, "Update", record);
+    } else if (name == "event-burst") {
+      const int count = std::atoi(value.c_str());
+      std::vector<std::string> records;
+      for (int i = 1; i <= count; ++i) {
+        settings_.xpSinceLastLevel = i;
+        records.push_back(PlayerRecord(settings_));
+      }
+      lock.unlock();
+      for (const std::string& record : records) events_.Publish(kSummoner, "Update", record);
+    } else if (name == "event-big") {
+      ++settings_.level;
+      const std::string record =
+          PlayerRecord(settings_, static_cast<std::size_t>(std::atol(value.c_str())));
+      lock.unlock();
+      events_.Publish(kSummoner, "Update", record);
+    } else if (name == "lobby-event") {
+      lock.unlock();
+      if (value == "delete") {
+        events_.Publish("/lol-lobby/v2/lobby", "Delete", "null");
+      } else {
+        events_.Publish("/lol-lobby/v2/lobby", "Update",
+                        "{\"canStartActivity\":" + value + ",\"partyType\":\"open\"}");
+      }
+    } else if (name == "event-hex") {
+      lock.unlock();
+      if (const std::optional<std::string> bytes = FromHex(value)) events_.SendRaw(*bytes);
+    } else if (name == "stream-ping") {
+      lock.unlock();
+      events_.Ping(value);
+    } else if (name == "stream-close") {
+      lock.unlock();
+      events_.CloseAll(value == "drop");
+    } else {
+      return false;
+    }
+    return true;
+  }
 
   // The client process has ended without being asked to.
   bool ProcessLost() {
@@ -526,6 +634,20 @@ class Simulator {
       }
       if (request->target.starts_with("/lol-lobby/") && !settings.lobbyHostile.empty())
         return SendHostile(stream, settings);
+      if (EventHub::IsUpgrade(*request) && settings.stream != "on" &&
+          HeaderValue(*request, "Authorization") == "Basic " + EncodeBase64("riot:" + password)) {
+        if (settings.stream == "off") return;
+        const int status = std::atoi(settings.stream.c_str());
+        if (!stream.Write(
+                Response({status, ErrorObject(status, "No upgrade")}, false, *request, "")))
+          return;
+        return;
+      }
+      if (EventHub::IsUpgrade(*request) &&
+          HeaderValue(*request, "Authorization") == "Basic " + EncodeBase64("riot:" + password)) {
+        events_.Serve(stream, *request);
+        return;
+      }
       const Reply reply = Answer(*request, settings, password);
       const auto connectionHeader = HeaderValue(*request, "Connection");
       const bool keepAlive = !connectionHeader || test_http::Lower(*connectionHeader) != "close";
@@ -609,6 +731,10 @@ class Simulator {
       if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
       return {200, settings.profileReply.value_or(PlayerRecord(settings))};
     }
+    if (path == "/lol-game-queues/v1/queues" && request.method == "GET") {
+      if (!settings.queues) return {404, ErrorObject(404, "Invalid URI format")};
+      return {200, settings.queuesReply.value_or(QueueList())};
+    }
     if (path == "/lol-lobby/v2/lobby" && request.method == "POST") {
       const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
       if (!body.is_object()) return {400, ErrorObject(400, "Unable to parse the request body.")};
@@ -635,6 +761,7 @@ class Simulator {
   test_http::RequestLog secondLog_{dir_ / "second-port.log"};
   std::atomic<int> secondPort_ = 0;
   std::vector<int> open_;  // guarded by mutex_
+  EventHub events_{dir_ / "events.log"};
   test_http::SslContext tls_;
   std::thread server_;
   pid_t processId_ = -1;
@@ -680,7 +807,8 @@ int Main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
   fs::create_directories(dir);
-  for (const char* stale : {"control", "ack", "requests.log", "lobby.json", "second-port.log"})
+  for (const char* stale :
+       {"control", "ack", "requests.log", "lobby.json", "second-port.log", "events.log"})
     fs::remove(dir / stale);
 
   Simulator simulator(dir, client, wineRun, settings);

@@ -124,6 +124,10 @@ Stream::~Stream() {
   if (ssl_ && ok_) SSL_shutdown(ssl_.get());
 }
 
+bool Stream::HasBuffered() const {
+  return ssl_ && SSL_pending(ssl_.get()) > 0;
+}
+
 long Stream::Read(char* buffer, std::size_t size) {
   // Acknowledge at once: a client that sends its head and body in two writes otherwise
   // waits for the delayed acknowledgement of the first before the second goes out.

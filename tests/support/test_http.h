@@ -69,6 +69,9 @@ class Stream {
   ~Stream();
 
   bool ok() const { return ok_; }
+  int Socket() const { return socket_.get(); }
+  // Bytes already received and decrypted that no Read has taken yet.
+  bool HasBuffered() const;
   long Read(char* buffer, std::size_t size);
   bool Write(std::string_view data);
   // The next request of the connection; nothing at its end, on a malformed request, or when

@@ -1,0 +1,200 @@
+// Times an event of the simulated client's stream to its label, in the tool and in the floor
+// (event_floor.exe), and the tool's peak working set with and without the stream:
+//   event_timing Tarnwick.exe event_floor.exe lockfile sim_dir [runs]
+// Both are timed from the simulator's control file, which the simulator reads every 30 ms:
+// that wait is in both figures alike.
+#include <windows.h>
+// after windows.h
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/unique_handle_win32.h"
+#include "plain_request_win32.h"
+
+namespace {
+
+using namespace tarnwick;
+using namespace tarnwick::bench;
+
+constexpr int kLevelLabel = 1008;
+
+struct Started {
+  UniqueHandle process;
+  DWORD processId = 0;
+};
+
+Started Start(const std::wstring& exe, const std::wstring& arguments = L"") {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::wstring command = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info))
+    return {};
+  CloseHandle(info.hThread);
+  return {UniqueHandle(info.hProcess), info.dwProcessId};
+}
+
+struct Search {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindTopWindow(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search.processId && IsWindowVisible(window) && GetDlgItem(window, kLevelLabel)) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+template <typename Condition>
+bool PollUntil(Condition condition, double timeoutMs) {
+  const double end = Now() + timeoutMs;
+  while (Now() < end) {
+    if (condition()) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+std::wstring ControlText(HWND control) {
+  wchar_t buffer[512]{};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
+                      &copied);
+  return buffer;
+}
+
+std::string ReadAll(const std::wstring& path) {
+  return ReadFileText(TextFromWide(path));
+}
+
+// Writes the simulator's control file; returns at once.
+bool Control(const std::wstring& dir, const std::string& lines) {
+  {
+    UniqueHandle file(CreateFileW((dir + L"\\control.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (!file ||
+        !WriteFile(file.get(), lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr))
+      return false;
+  }
+  return MoveFileExW((dir + L"\\control.tmp").c_str(), (dir + L"\\control").c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+int Subscriptions(const std::wstring& dir) {
+  const std::string log = ReadAll(dir + L"\\events.log");
+  int count = 0;
+  for (std::size_t at = 0;
+       (at = log.find("subscribe OnJsonApiEvent_lol-summoner", at)) != std::string::npos; ++at)
+    ++count;
+  return count;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double PeakWorkingSetMb(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(process, &memory, sizeof memory);
+  return static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+struct Measured {
+  double eventMs = -1;
+  double peakMb = 0;
+};
+
+// Starts `exe`, waits for its stream, then times `runs` level events to its label.
+Measured TimeEvents(const std::wstring& exe, const std::wstring& arguments,
+                    const std::wstring& simDir, int runs, int& level) {
+  const int before = Subscriptions(simDir);
+  Started started = Start(exe, arguments);
+  Measured measured;
+  if (!started.process) return measured;
+  Search search{started.processId, nullptr};
+  PollUntil(
+      [&] {
+        EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      20000);
+  HWND label = search.found ? GetDlgItem(search.found, kLevelLabel) : nullptr;
+  if (label && PollUntil([&] { return Subscriptions(simDir) > before; }, 20000)) {
+    Sleep(1000);  // the tool reads the player once after subscribing
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+      const std::wstring expected = std::to_wstring(++level);
+      const double begin = Now();
+      if (!Control(simDir, "level=" + std::to_string(level) + "\n")) break;
+      if (!PollUntil([&] { return ControlText(label) == expected; }, 10000)) break;
+      times.push_back(Now() - begin);
+      Sleep(50);
+    }
+    measured.eventMs = Median(times);
+  }
+  measured.peakMb = PeakWorkingSetMb(started.process.get());
+  if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(started.process.get(), 3000) != WAIT_OBJECT_0)
+    TerminateProcess(started.process.get(), 1);
+  return measured;
+}
+
+// The tool's peak working set after start-up and its profile, with the simulator's stream as
+// it is set now.
+double ToolPeakMb(const std::wstring& tool) {
+  Started started = Start(tool);
+  if (!started.process) return 0;
+  Search search{started.processId, nullptr};
+  PollUntil(
+      [&] {
+        EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found && ControlText(GetDlgItem(search.found, kLevelLabel)) != L"0000";
+      },
+      20000);
+  Sleep(3000);
+  const double peak = PeakWorkingSetMb(started.process.get());
+  if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(started.process.get(), 3000) != WAIT_OBJECT_0)
+    TerminateProcess(started.process.get(), 1);
+  return peak;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: event_timing Tarnwick.exe event_floor.exe lockfile sim_dir [runs]\n");
+    return 2;
+  }
+  const std::wstring tool = argv[1], floor = argv[2], lockfile = argv[3], simDir = argv[4];
+  const int runs = argc > 5 ? std::max(3, _wtoi(argv[5])) : 15;
+  int level = 500;
+  const Measured floorRun = TimeEvents(floor, L"\"" + lockfile + L"\"", simDir, runs, level);
+  const Measured toolRun = TimeEvents(tool, L"", simDir, runs, level);
+  std::printf("%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx\n", "an event to its label (median)",
+              toolRun.eventMs, "event_floor.exe", floorRun.eventMs,
+              floorRun.eventMs > 0 ? toolRun.eventMs / floorRun.eventMs : 0.0);
+  const double withStream = ToolPeakMb(tool);
+  Control(simDir, "stream=off\n");
+  Sleep(200);
+  const double withoutStream = ToolPeakMb(tool);
+  Control(simDir, "stream=on\n");
+  std::printf("%-44s %9.1f MB   %-26s %9.1f MB\n", "peak working set, event stream open",
+              withStream, "without a stream", withoutStream);
+  return 0;
+}

@@ -1,0 +1,77 @@
+#include "actions/queue_list.h"
+
+#include <algorithm>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "actions/client_events.h"
+#include "web/size_limits.h"
+
+namespace tarnwick {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kMaxNesting = 64;
+
+// The first non-empty string of the entry's names, the full one first.
+std::string NameOf(const Json& entry) {
+  for (const char* member : {"name", "description", "shortName"}) {
+    const auto name = entry.find(member);
+    if (name != entry.end() && name->is_string() && !name->get_ref<const std::string&>().empty())
+      return name->get<std::string>();
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<QueueEntry> ReadQueueList(std::string_view utf8) {
+  std::vector<QueueEntry> queues;
+  if (utf8.size() > kMaxReplyBytes || !NestsWithin(utf8, kMaxNesting)) return queues;
+  const Json list = Json::parse(utf8, nullptr, false);
+  if (!list.is_array()) return queues;
+  for (const Json& entry : list) {
+    if (!entry.is_object()) continue;
+    const auto id = entry.find("id");
+    const auto availability = entry.find("queueAvailability");
+    if (id == entry.end() || !id->is_number_integer() || availability == entry.end() ||
+        *availability != "Available")
+      continue;
+    const std::int64_t value = id->get<std::int64_t>();
+    if (value < 0 || value > std::numeric_limits<int>::max()) continue;
+    std::string name = NameOf(entry);
+    if (name.empty()) continue;
+    queues.push_back({static_cast<int>(value), std::move(name)});
+  }
+  std::stable_sort(queues.begin(), queues.end(),
+                   [](const QueueEntry& a, const QueueEntry& b) { return a.id < b.id; });
+  queues.erase(std::unique(queues.begin(), queues.end(),
+                           [](const QueueEntry& a, const QueueEntry& b) { return a.id == b.id; }),
+               queues.end());
+  return queues;
+}
+
+std::string QueueMenuText(const QueueEntry& entry) {
+  std::string text = std::to_string(entry.id) + "  ";
+  for (const char c : entry.name) {
+    if (c == '&') {
+      text += "&&";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string QueueName(const std::vector<QueueEntry>& queues, std::string_view id) {
+  while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
+  while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+  for (const QueueEntry& entry : queues)
+    if (std::to_string(entry.id) == id) return entry.name;
+  return {};
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,28 @@
+// The client's list of queues, as the ID参照表 menu shows it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+inline constexpr std::string_view kQueueListPath = "/lol-game-queues/v1/queues";
+
+struct QueueEntry {
+  int id = 0;
+  std::string name;  // UTF-8, in the client's language
+  bool operator==(const QueueEntry&) const = default;
+};
+
+// The queues the player can join, by ascending ID, each ID once. A reply that is not a JSON
+// array gives none; an entry without a usable ID or name is left out alone.
+std::vector<QueueEntry> ReadQueueList(std::string_view utf8);
+
+// "ID  name" as a menu item: '&' doubled so that it is not taken for a mnemonic, and control
+// characters (a tab would start the item's accelerator column) as spaces.
+std::string QueueMenuText(const QueueEntry& entry);
+// The name of queue `id` in `queues`; empty when it is not there.
+std::string QueueName(const std::vector<QueueEntry>& queues, std::string_view id);
+
+}  // namespace tarnwick

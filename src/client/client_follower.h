@@ -1,0 +1,26 @@
+// What follows the client beyond the requests of the buttons: its event stream and its queue
+// list. The logic tells it what happened on the window's thread; the application owns it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "client/client_state.h"
+
+namespace tarnwick {
+
+class ClientFollower {
+ public:
+  virtual ~ClientFollower() = default;
+  // A request to the client with `credentials` has been answered with what was asked.
+  virtual void ClientAnswered(const ClientCredentials& credentials) = 0;
+  // The client has answered a lobby request of the tool with a lobby.
+  virtual void LobbyMade() = 0;
+  // Offers the client's queues to choose from; false when there are none to offer, or the
+  // published list was chosen instead.
+  virtual bool PickQueue() = 0;
+  // The name of queue `id` (as typed) in UTF-8; empty when it is not known.
+  virtual std::string QueueName(std::string_view id) = 0;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,113 @@
+#include "actions/client_events.h"
+
+#include <gtest/gtest.h>
+
+#include "actions/queue_list.h"
+
+namespace tarnwick {
+namespace {
+
+std::string SummonerMessage(std::string_view record, std::string_view type = "Update") {
+  return "[8,\"OnJsonApiEvent_lol-summoner_v1_current-summoner\",{\"data\":" + std::string(record) +
+         ",\"eventType\":\"" + std::string(type) +
+         "\",\"uri\":\"/lol-summoner/v1/current-summoner\"}]";
+}
+
+std::string LobbyMessage(std::string_view data, std::string_view type = "Update") {
+  return "[8,\"OnJsonApiEvent\",{\"data\":" + std::string(data) + ",\"eventType\":\"" +
+         std::string(type) + "\",\"uri\":\"/lol-lobby/v2/lobby\"}]";
+}
+
+constexpr std::string_view kRecord =
+    "{\"displayName\":\"\",\"gameName\":\"\xE6\x9A\xAE\xE5\x85\x89\",\"summonerLevel\":188,"
+    "\"tagLine\":\"60123\",\"xpSinceLastLevel\":12,\"xpUntilNextLevel\":2976}";
+
+TEST(ClientEvents, FollowedRoutes) {
+  struct Case {
+    const char* what;
+    std::string message;
+    std::optional<ClientEvent> event;
+  };
+  const Case cases[] = {
+      {"record", SummonerMessage(kRecord),
+       SummonerEvent{"\xE6\x9A\xAE\xE5\x85\x89#60123", "188", "12/2976"}},
+      {"display name first",
+       SummonerMessage("{\"displayName\":\"Ann\",\"summonerLevel\":1,\"xpSinceLastLevel\":0,"
+                       "\"xpUntilNextLevel\":5}"),
+       SummonerEvent{"Ann", "1", "0/5"}},
+      {"can start", LobbyMessage("{\"canStartActivity\":true,\"members\":[]}"), LobbyEvent{"true"}},
+      {"string member", LobbyMessage("{\"canStartActivity\":\"a&b\"}"), LobbyEvent{"\"a&b\""}},
+      {"lobby deleted", LobbyMessage("null", "Delete"), LobbyEvent{}},
+      {"lobby data null", LobbyMessage("null"), LobbyEvent{}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadClientEvent(c.message), c.event) << c.what;
+}
+
+TEST(ClientEvents, HostileMessagesReadAsNothing) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string cases[] = {
+      "",
+      "not json",
+      "[8,\"OnJsonApiEvent\"]",
+      "{\"uri\":\"/lol-lobby/v2/lobby\"}",
+      "[5,\"OnJsonApiEvent\",{\"data\":null,\"eventType\":\"Delete\",\"uri\":\"/lol-lobby/v2/"
+      "lobby\"}]",
+      "[8,\"x\",{\"data\":null,\"eventType\":\"Delete\",\"uri\":\"/lol-gameflow/v1/"
+      "gameflow-phase\"}]",
+      "[8,\"x\",{\"data\":{},\"eventType\":\"Update\",\"uri\":7}]",
+      SummonerMessage("{\"summonerLevel\":\"188\",\"xpSinceLastLevel\":1,\"xpUntilNextLevel\":2}"),
+      SummonerMessage("{\"summonerLevel\":1.5,\"xpSinceLastLevel\":1,\"xpUntilNextLevel\":2}"),
+      SummonerMessage("{\"displayName\":5,\"summonerLevel\":1,\"xpSinceLastLevel\":1,"
+                      "\"xpUntilNextLevel\":2}"),
+      SummonerMessage(kRecord, "Delete"),
+      SummonerMessage("[1,2]"),
+      LobbyMessage("{\"members\":[]}"),
+      LobbyMessage("{\"canStartActivity\":{\"nested\":true}}"),
+      LobbyMessage("\"text\""),
+      // Invalid UTF-8 and a truncated message.
+      LobbyMessage("{\"canStartActivity\":\"\xC3\x28\"}"),
+      LobbyMessage("{\"canStartActivity\":true}").substr(0, 40),
+      "[8,\"x\"," + deep + "]",
+  };
+  for (const std::string& message : cases)
+    EXPECT_EQ(ReadClientEvent(message), std::nullopt) << message.substr(0, 120);
+}
+
+TEST(ClientEvents, NestingIgnoresBracketsInStrings) {
+  EXPECT_TRUE(NestsWithin("[[\"[[[[\\\"[[[[\"]]", 2));
+  EXPECT_FALSE(NestsWithin("[[[1]]]", 2));
+}
+
+TEST(QueueList, AvailableQueuesByIdOnce) {
+  const std::string reply =
+      "[{\"id\":450,\"name\":\"\xE6\x9E\x81\xE5\x9C\xB0\",\"queueAvailability\":\"Available\"},"
+      "{\"id\":900,\"name\":\"Off\",\"queueAvailability\":\"PlatformDisabled\"},"
+      "{\"id\":420,\"name\":\"\",\"shortName\":\"Ranked\",\"queueAvailability\":\"Available\"},"
+      "{\"id\":450,\"name\":\"Again\",\"queueAvailability\":\"Available\"},"
+      "{\"id\":\"430\",\"name\":\"String ID\",\"queueAvailability\":\"Available\"},"
+      "{\"id\":-1,\"name\":\"Negative\",\"queueAvailability\":\"Available\"},"
+      "{\"id\":99999999999,\"name\":\"Too large\",\"queueAvailability\":\"Available\"},"
+      "{\"id\":830,\"name\":\"\",\"queueAvailability\":\"Available\"},"
+      "{\"id\":440,\"name\":\"No availability\"},"
+      "7,null,"
+      "{\"id\":1700,\"name\":\"A&B\\tC\",\"queueAvailability\":\"Available\"}]";
+  const std::vector<QueueEntry> queues = ReadQueueList(reply);
+  const std::vector<QueueEntry> expected = {
+      {420, "Ranked"}, {450, "\xE6\x9E\x81\xE5\x9C\xB0"}, {1700, "A&B\tC"}};
+  EXPECT_EQ(queues, expected);
+  EXPECT_EQ(QueueMenuText(queues[2]), "1700  A&&B C");
+  EXPECT_EQ(QueueName(queues, " 450 "), "\xE6\x9E\x81\xE5\x9C\xB0");
+  EXPECT_EQ(QueueName(queues, "451"), "");
+  EXPECT_EQ(QueueName(queues, "0450"), "");
+}
+
+TEST(QueueList, RepliesThatAreNoListGiveNone) {
+  for (const std::string& reply :
+       {std::string(), std::string("{\"id\":420}"), std::string("[{\"id\":420,"),
+        std::string("\xFF\xFE"), std::string(70000, '[') + std::string(70000, ']'),
+        std::string("{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404}")})
+    EXPECT_TRUE(ReadQueueList(reply).empty()) << reply.substr(0, 40);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -177,13 +177,16 @@ TEST(ClientWatchOnTheSystem, FiftyCrashesAndRestartsAreFollowedAndLeaveNothingBe
   SystemWatch::fetched.clear();
   constexpr int kRestarts = 50;
   DWORD handlesAfterFirst = 0, threadsAfterFirst = 0, mostHandles = 0, mostThreads = 0;
-  double slowestFollow = 0;
+  double slowestFollow = 0, slowestLook = 0;
   for (int i = 0; i < kRestarts; ++i) {
     SCOPED_TRACE(i);
     RunningProcess client = RunningProcess::StartStandIn(folder, L"LeagueClient.exe");
     ASSERT_NE(client.processId(), 0u);
     // The lockfile the last one left (none at first) names another process.
+    LARGE_INTEGER looked;
+    QueryPerformanceCounter(&looked);
     system.watch.Tick();
+    slowestLook = std::max(slowestLook, Milliseconds(looked));
     ASSERT_EQ(system.watch.followed(), 0u);
 
     ASSERT_TRUE(WriteFileWhole(lockfile, LockfileOf(client.processId(), 5000 + i)));
@@ -226,7 +229,8 @@ TEST(ClientWatchOnTheSystem, FiftyCrashesAndRestartsAreFollowedAndLeaveNothingBe
   std::printf("threads %lu after the first restart, at most %lu, %lu at the end\n",
               static_cast<unsigned long>(threadsAfterFirst),
               static_cast<unsigned long>(mostThreads), static_cast<unsigned long>(threads));
-  std::printf("slowest tick that followed a new lockfile: %.1f ms\n", slowestFollow);
+  std::printf("slowest tick that followed a new lockfile: %.1f ms; that found none: %.1f ms\n",
+              slowestFollow, slowestLook);
   EXPECT_NE(handlesAfterFirst, 0u) << "the handle count cannot be read";
   EXPECT_LE(handles, handlesAfterFirst);
   EXPECT_LE(threads, threadsAfterFirst);

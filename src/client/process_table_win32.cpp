@@ -116,8 +116,11 @@ std::string SystemRootUtf8() {
 
 std::string ToolhelpProcessTable::GetProcessImagePath(std::uint32_t processId) {
   if (processId == kSystemProcessId) return GetSystemDirectoryPath();
-  std::string path = ModuleSnapshotImagePath(processId);
-  if (path.empty()) path = QueriedImagePath(processId);
+  // Asked first: it is a few calls, where under Wine a module snapshot of another process
+  // takes about ten times as long, and the watch asks for every process with the client's
+  // name twice a second until one of them has written its lockfile.
+  std::string path = QueriedImagePath(processId);
+  if (path.empty()) path = ModuleSnapshotImagePath(processId);
   return NormalizeImagePath(path, SystemRootUtf8());
 }
 

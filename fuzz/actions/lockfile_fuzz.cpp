@@ -124,9 +124,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> members = SplitBytes(input, ':');
   const bool expected = members.size() >= 5 && DecimalPort(members[2]).has_value();
   Check(credentials.has_value() == expected);
+
+  // The lockfile's path from the same bytes taken as an executable's path: only a last name
+  // that is the executable's, in any case of ASCII letters, becomes "lockfile".
+  const std::string lockfilePath = LockfilePathFor(input);
+  const std::size_t nameStart = input.find_last_of("\\/") + 1;  // 0 when there is none
+  std::string lastName(input.substr(nameStart));
+  for (char& c : lastName) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  Check(lockfilePath == (lastName == "leagueclient.exe"
+                             ? std::string(input.substr(0, nameStart)) + "lockfile"
+                             : std::string(input)));
+
   if (!credentials) return 0;
   Check(credentials->clientPort == members[2]);
   Check(credentials->clientPassword == members[3]);
+  const std::optional<LockfileRecord> record = ParseLockfileRecord(input);
+  Check(record.has_value() && record->credentials == *credentials);
+  std::uint64_t processId = 0;
+  bool decimal = !members[1].empty() && members[1].size() <= 10;
+  for (const char c : members[1]) {
+    decimal = decimal && c >= '0' && c <= '9';
+    processId = processId * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  Check(record->processId == (decimal && processId <= 0xFFFFFFFFu ? processId : 0));
 
   const Text url = BuildLobbyUrl(*credentials);
   const std::optional<StrictAddress> strict = ReadStrictly(url);

@@ -43,6 +43,7 @@ bool ToolhelpProcessTable::ProcessExists(std::string_view exeName, bool caseSens
     return found;
   });
   found_.reset(processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr);
+  foundId_ = processId;
   foundName_ = exeName;
   foundCaseSensitive_ = caseSensitive;
   return found;
@@ -67,7 +68,7 @@ std::vector<std::uint32_t> ToolhelpProcessTable::FindProcessIds(std::string_view
 bool ToolhelpProcessTable::IsRunningAs(std::uint32_t processId, std::string_view exeName) {
   if (processId == 0) return false;
   // Mostly the process ProcessExists has just found and holds open.
-  if (found_ && GetProcessId(found_.get()) == processId && foundName_ == exeName &&
+  if (found_ && foundId_ == processId && foundName_ == exeName &&
       WaitForSingleObject(found_.get(), 0) == WAIT_TIMEOUT)
     return true;
   UniqueHandle process(
@@ -115,8 +116,11 @@ std::string SystemRootUtf8() {
 
 std::string ToolhelpProcessTable::GetProcessImagePath(std::uint32_t processId) {
   if (processId == kSystemProcessId) return GetSystemDirectoryPath();
-  std::string path = ModuleSnapshotImagePath(processId);
-  if (path.empty()) path = QueriedImagePath(processId);
+  // Asked first: it is a few calls, where under Wine a module snapshot of another process
+  // takes about ten times as long, and the watch asks for every process with the client's
+  // name twice a second until one of them has written its lockfile.
+  std::string path = QueriedImagePath(processId);
+  if (path.empty()) path = ModuleSnapshotImagePath(processId);
   return NormalizeImagePath(path, SystemRootUtf8());
 }
 

@@ -21,6 +21,7 @@ class ToolhelpProcessTable final : public ProcessTable {
   // The process the last snapshot found, held open: while it runs, the name it was found by
   // exists without another snapshot.
   UniqueHandle found_;
+  std::uint32_t foundId_ = 0;
   Text foundName_;
   bool foundCaseSensitive_ = false;
 };

@@ -175,7 +175,9 @@ TEST_F(UiDriver, WithClientShowsItsPathAndReadsTheLockfile) {
   const std::wstring folder = std::wstring(temp) + L"tarnwick-ui\\英雄联盟\\\u4E57LeagueClient";
   RunningProcess client = RunningProcess::StartStandIn(folder, L"LeagueClient.exe");
   ASSERT_NE(client.processId(), 0u);
-  ASSERT_NO_FATAL_FAILURE(WriteTextFile(folder + L"\\lockfile", "LeagueClient:77:54321:pw:https"));
+  const std::string processId = std::to_string(client.processId());
+  ASSERT_NO_FATAL_FAILURE(WriteTextFile(folder + L"\\lockfile",
+                                        ("LeagueClient:" + processId + ":54321:pw:https").c_str()));
 
   App app;
   ASSERT_NO_FATAL_FAILURE(app.Start());
@@ -188,7 +190,8 @@ TEST_F(UiDriver, WithClientShowsItsPathAndReadsTheLockfile) {
   app.Click(kLocateButton);
   EXPECT_TRUE(app.NoMessageWithin(1000));
 
-  ASSERT_NO_FATAL_FAILURE(WriteTextFile(folder + L"\\lockfile", "LeagueClient:77:54321:pw"));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteTextFile(folder + L"\\lockfile", ("LeagueClient:" + processId + ":54321:pw").c_str()));
   app.Click(kInitButton);
   const MessageBoxSeen seen = app.AnswerMessage();
   EXPECT_EQ(seen.text, kLockfileError);

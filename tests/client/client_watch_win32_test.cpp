@@ -177,13 +177,17 @@ TEST(ClientWatchOnTheSystem, FiftyCrashesAndRestartsAreFollowedAndLeaveNothingBe
   SystemWatch::fetched.clear();
   constexpr int kRestarts = 50;
   DWORD handlesAfterFirst = 0, threadsAfterFirst = 0, mostHandles = 0, mostThreads = 0;
-  double slowestFollow = 0;
+  double slowestFollow = 0, slowestLook = 0, allLooks = 0;
   for (int i = 0; i < kRestarts; ++i) {
     SCOPED_TRACE(i);
     RunningProcess client = RunningProcess::StartStandIn(folder, L"LeagueClient.exe");
     ASSERT_NE(client.processId(), 0u);
     // The lockfile the last one left (none at first) names another process.
+    LARGE_INTEGER looked;
+    QueryPerformanceCounter(&looked);
     system.watch.Tick();
+    slowestLook = std::max(slowestLook, Milliseconds(looked));
+    allLooks += Milliseconds(looked);
     ASSERT_EQ(system.watch.followed(), 0u);
 
     ASSERT_TRUE(WriteFileWhole(lockfile, LockfileOf(client.processId(), 5000 + i)));
@@ -226,7 +230,10 @@ TEST(ClientWatchOnTheSystem, FiftyCrashesAndRestartsAreFollowedAndLeaveNothingBe
   std::printf("threads %lu after the first restart, at most %lu, %lu at the end\n",
               static_cast<unsigned long>(threadsAfterFirst),
               static_cast<unsigned long>(mostThreads), static_cast<unsigned long>(threads));
-  std::printf("slowest tick that followed a new lockfile: %.1f ms\n", slowestFollow);
+  std::printf(
+      "slowest tick that followed a new lockfile: %.1f ms; that found none: %.1f ms "
+      "(%.1f ms on average)\n",
+      slowestFollow, slowestLook, allLooks / kRestarts);
   EXPECT_NE(handlesAfterFirst, 0u) << "the handle count cannot be read";
   EXPECT_LE(handles, handlesAfterFirst);
   EXPECT_LE(threads, threadsAfterFirst);

@@ -72,9 +72,10 @@ TEST_F(ProcessTableTest, FindsTheClientInOtherLetterCaseAndReadsItsPath) {
     const std::wstring expected = folder + L"\\" + c.fileName;
     const std::string path = table.GetProcessImagePath(client.processId());
     EXPECT_EQ(lstrcmpiW(WideFromUtf8(path).c_str(), expected.c_str()), 0) << path;
-    // The fallback for processes whose modules cannot be read names the same file.
-    const std::string queried = NormalizeImagePath(QueriedImagePath(client.processId()), "");
-    EXPECT_EQ(lstrcmpiW(WideFromUtf8(queried).c_str(), expected.c_str()), 0) << queried;
+    // Both ways of reading the path name the same file.
+    for (const std::string& read : {NormalizeImagePath(QueriedImagePath(client.processId()), ""),
+                                    ModuleSnapshotImagePath(client.processId())})
+      EXPECT_EQ(lstrcmpiW(WideFromUtf8(read).c_str(), expected.c_str()), 0) << read;
   }
 }
 

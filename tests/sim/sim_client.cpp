@@ -23,6 +23,8 @@
 //                        byte every drip-ms), never end, or declare a body beyond any bound
 //   drip-ms=N            the interval of the dripping replies and handshakes (default 1000)
 //   tls-drip=1|0         1: open connections close, and every new one's TLS handshake drips
+//   reply-pad=N          the player record and every lobby made carry N more bytes, in a
+//                        member of their own (large replies)
 //   redirect=N           every API reply is status N (302, 307, 308) to the same path on a
 //                        second port, which appends whatever reaches it to DIR/second-port.log
 // Commands of the control file only:
@@ -94,6 +96,7 @@ struct Settings {
   int dripMs = 1000;
   bool tlsDrip = false;
   int redirect = 0;
+  std::size_t replyPad = 0;
 };
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -140,6 +143,8 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.dripMs = std::atoi(std::string(value).c_str());
   } else if (name == "tls-drip") {
     settings.tlsDrip = value == "1";
+  } else if (name == "reply-pad") {
+    settings.replyPad = std::strtoul(std::string(value).c_str(), nullptr, 10);
   } else if (name == "redirect") {
     settings.redirect = std::atoi(std::string(value).c_str());
   } else {
@@ -439,12 +444,19 @@ class Simulator {
       }
       if (request->target.starts_with("/lol-lobby/") && !settings.lobbyHostile.empty())
         return SendHostile(stream, settings);
-      const Reply reply = Answer(*request, settings, password);
+      Reply reply = Answer(*request, settings, password);
+      if (settings.replyPad > 0 && reply.status == 200) Pad(reply.body, settings.replyPad);
       const auto connectionHeader = HeaderValue(*request, "Connection");
       const bool keepAlive = !connectionHeader || test_http::Lower(*connectionHeader) != "close";
       if (!stream.Write(Response(reply, keepAlive, *request, settings.compress)) || !keepAlive)
         return;
     }
+  }
+
+  // A member of `bytes` spaces before the object's first member.
+  static void Pad(std::string& body, std::size_t bytes) {
+    if (body.empty() || body[0] != '{') return;
+    body.insert(1, "\"pad\":\"" + std::string(bytes, ' ') + "\",");
   }
 
   // Registers a served connection while it lasts, so that a scenario can close them all.

@@ -15,6 +15,11 @@ namespace {
 
 // What both lobby labels show for a request that failed; short enough to need no memory.
 constexpr const char* kFailedLabel = "false";
+// The script engine costs far more than a reply's size: a lobby reply with a string member of
+// 1 MB took the tool's working set from 40 MB to 455 MB (the engine's regular expressions
+// keep state per character). The client's lobby replies are a few kilobytes, a full lobby
+// about 15 KB; a longer one is not handed to the engine.
+constexpr std::size_t kMaxScriptReplyBytes = 256 * 1024;
 constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
 // The queue list the game's maker publishes on its developer documentation site, over HTTPS
 // so that nothing on the way can change what the browser shows.
@@ -101,6 +106,7 @@ Text PracticeLobbyLabel(Program&, std::string_view reply) {
 
 // On the worker: the document and its script engine live on the thread that uses them.
 Text QueueLobbyLabel(Program& program, std::string_view reply) {
+  if (reply.size() > kMaxScriptReplyBytes) return kFailedLabel;
   JsonDocument document(*program.scripts);
   // The reply is UTF-8, as the profile's is; read as code page 936 a name of three Chinese
   // characters (nine bytes) would take the closing quote into its last character.

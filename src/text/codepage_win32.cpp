@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -31,18 +32,25 @@ Bytes MultiByteToWide(std::string_view text, unsigned codePage) {
   return wide;
 }
 
+// Converted where the units lie, up to the first zero unit: a reply of megabytes is not
+// copied once more on its way. The output holds no zero byte, as its input held no zero unit.
 Text WideToMultiByte(std::span<const std::uint8_t> wide, unsigned codePage) {
-  std::wstring units(wide.size() / 2, L'\0');
-  if (!units.empty()) std::memcpy(units.data(), wide.data(), units.size() * 2);
-  units.resize(std::wcslen(units.c_str()));
-  if (units.empty()) return {};
-  const int length = ClampedLength(units.size());
-  const int bytes =
-      WideCharToMultiByte(codePage, 0, units.data(), length, nullptr, 0, nullptr, nullptr);
+  std::size_t count = 0;
+  while (2 * count + 1 < wide.size() && (wide[2 * count] | wide[2 * count + 1]) != 0) ++count;
+  if (count == 0) return {};
+  std::wstring aligned;
+  const wchar_t* units = reinterpret_cast<const wchar_t*>(wide.data());
+  if (reinterpret_cast<std::uintptr_t>(units) % alignof(wchar_t) != 0) {
+    aligned.assign(count, L'\0');
+    std::memcpy(aligned.data(), wide.data(), count * 2);
+    units = aligned.data();
+  }
+  const int length = ClampedLength(count);
+  const int bytes = WideCharToMultiByte(codePage, 0, units, length, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return {};
   Text text(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(codePage, 0, units.data(), length, text.data(), bytes, nullptr, nullptr);
-  return BytesToText(std::string_view(text));
+  WideCharToMultiByte(codePage, 0, units, length, text.data(), bytes, nullptr, nullptr);
+  return text;
 }
 
 std::wstring WideFromText(std::string_view text) {

@@ -46,5 +46,15 @@ TEST(CreateLobbyByQueue, ShowsTheMemberAsTheReplyWritesIt) {
   }
 }
 
+// The engine costs hundreds of times a long string's length: a reply far longer than any
+// lobby is not handed to it.
+TEST(CreateLobbyByQueue, AReplyFarBeyondAnyLobbyIsNotParsed) {
+  FakeClient client;
+  client.Reply("{\"canStartActivity\":true,\"pad\":\"" + std::string(300 * 1024, ' ') + "\"}");
+  client.Click(CreateLobbyByQueue);
+  EXPECT_EQ(client.services.texts[Control::标签_当前ID], "false");
+  EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_根据ID创建));
+}
+
 }  // namespace
 }  // namespace tarnwick

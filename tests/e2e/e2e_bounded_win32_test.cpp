@@ -18,7 +18,7 @@ struct SecondPort {
   }
 };
 
-TEST_F(EndToEnd, HostileLobbyRepliesEndInTimeAndTheNextClickWorks) {
+TEST_F(EndToEnd, HostileRepliesEndInTimeAndTheNextClickWorks) {
   struct Case {
     const char* scenario;
     ULONGLONG withinMs;
@@ -56,21 +56,15 @@ TEST_F(EndToEnd, HostileLobbyRepliesEndInTimeAndTheNextClickWorks) {
     EXPECT_TRUE(
         WaitFor([&] { return IsWindowEnabled(app_.Control(kPracticeButton)) != FALSE; }, 2000));
   }
-  EXPECT_FALSE(SecondPort().Reached());
-  EXPECT_TRUE(app_.NoMessageWithin(300));
-  EXPECT_EQ(app_.Close(), 0u);
-}
-
-// A redirected profile fetch fails like any other: the start texts come back, and the
-// password never reaches the port the redirect names.
-TEST_F(EndToEnd, RedirectedProfileIsNotFollowed) {
-  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  // A redirected profile fails like any other: the start texts come back.
   ASSERT_TRUE(sim_.Control("redirect=302"));
   app_.Click(kInit);
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == L"未知"; }, kDeadlineMs))
       << Utf8FromWide(app_.Text(kName));
   EXPECT_EQ(app_.Text(kLevel), L"0000");
+  // Nothing, the password least of all, reached the port the redirects named.
   EXPECT_FALSE(SecondPort().Reached());
+  EXPECT_TRUE(app_.NoMessageWithin(300));
   EXPECT_EQ(app_.Close(), 0u);
 }
 

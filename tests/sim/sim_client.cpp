@@ -24,6 +24,8 @@
 //                        byte every drip-ms), never end, or declare a body beyond any bound
 //   drip-ms=N            the interval of the dripping replies and handshakes (default 1000)
 //   tls-drip=1|0         1: open connections close, and every new one's TLS handshake drips
+//   reply-pad=N          the player record and every lobby made carry N more bytes, in a
+//                        member of their own (large replies)
 //   redirect=N           every API reply is status N (302, 307, 308) to the same path on a
 //                        second port, which appends whatever reaches it to DIR/second-port.log
 //   folder=PATH          the client's folder under DIR (UTF-8) from its next start on
@@ -132,6 +134,7 @@ struct Settings {
   std::string stream = "on";
   bool queues = true;
   std::optional<std::string> queuesReply;
+  std::size_t replyPad = 0;
 };
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -181,6 +184,8 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.dripMs = std::atoi(std::string(value).c_str());
   } else if (name == "tls-drip") {
     settings.tlsDrip = value == "1";
+  } else if (name == "reply-pad") {
+    settings.replyPad = std::strtoul(std::string(value).c_str(), nullptr, 10);
   } else if (name == "redirect") {
     settings.redirect = std::atoi(std::string(value).c_str());
   } else if (name == "folder") {
@@ -648,12 +653,19 @@ class Simulator {
         events_.Serve(stream, *request);
         return;
       }
-      const Reply reply = Answer(*request, settings, password);
+      Reply reply = Answer(*request, settings, password);
+      if (settings.replyPad > 0 && reply.status == 200) Pad(reply.body, settings.replyPad);
       const auto connectionHeader = HeaderValue(*request, "Connection");
       const bool keepAlive = !connectionHeader || test_http::Lower(*connectionHeader) != "close";
       if (!stream.Write(Response(reply, keepAlive, *request, settings.compress)) || !keepAlive)
         return;
     }
+  }
+
+  // A member of `bytes` spaces before the object's first member.
+  static void Pad(std::string& body, std::size_t bytes) {
+    if (body.empty() || body[0] != '{') return;
+    body.insert(1, "\"pad\":\"" + std::string(bytes, ' ') + "\",");
   }
 
   // Registers a served connection while it lasts, so that a scenario can close them all.

@@ -137,23 +137,24 @@ std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
 }
 
 Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName) {
-  const OrderedJson body = {{"customGameLobby",
-                             {{"configuration",
-                               {{"gameMode", "PRACTICETOOL"},
-                                {"gameMutator", ""},
-                                {"gameServerRegion", ""},
-                                {"mapId", 11},
-                                {"mutators", {{"id", 1}}},
-                                {"spectatorPolicy", "AllAllowed"},
-                                {"teamSize", teamSize}}},
-                              {"lobbyName", TrimAsciiSpaces(lobbyName)},
-                              {"lobbyPassword", nullptr}}},
-                            {"isCustom", true}};
+  // Written in name order, which for these members is the order the body has always had.
+  const Json body = {{"customGameLobby",
+                      {{"configuration",
+                        {{"gameMode", "PRACTICETOOL"},
+                         {"gameMutator", ""},
+                         {"gameServerRegion", ""},
+                         {"mapId", 11},
+                         {"mutators", {{"id", 1}}},
+                         {"spectatorPolicy", "AllAllowed"},
+                         {"teamSize", teamSize}}},
+                       {"lobbyName", TrimAsciiSpaces(lobbyName)},
+                       {"lobbyPassword", nullptr}}},
+                     {"isCustom", true}};
   return TextToBytes(WriteJson(body));
 }
 
 Text BuildQueueLobbyBody(std::uint32_t queueId) {
-  return WriteJson(OrderedJson{{"queueId", queueId}});
+  return WriteJson(Json{{"queueId", queueId}});
 }
 
 void FetchPlayerProfile(Program& program, ClientCredentials credentials) {

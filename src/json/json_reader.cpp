@@ -74,7 +74,7 @@ std::optional<std::uint64_t> CountMember(const Json& value, std::string_view nam
   return std::nullopt;
 }
 
-std::string WriteJson(const OrderedJson& value) {
+std::string WriteJson(const Json& value) {
   try {
     return value.dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::detail::error_handler_t::replace);
   } catch (...) {

@@ -12,9 +12,9 @@
 
 namespace tarnwick {
 
+// One value type for reading and writing: a second instantiation of the library would add
+// its own copy to the program. Members are kept in name order.
 using Json = nlohmann::json;
-// For what the program writes: members stay in the order they were added.
-using OrderedJson = nlohmann::ordered_json;
 
 struct JsonLimits {
   // A player record is about 1 KB; a reply a thousand times larger is not one.
@@ -37,6 +37,6 @@ std::optional<std::uint64_t> CountMember(const Json& value, std::string_view nam
 
 // Compact JSON text in UTF-8, characters beyond ASCII kept as they are. A string that is not
 // valid UTF-8 has its faulty bytes replaced by U+FFFD rather than failing the whole text.
-std::string WriteJson(const OrderedJson& value);
+std::string WriteJson(const Json& value);
 
 }  // namespace tarnwick

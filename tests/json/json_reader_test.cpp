@@ -69,9 +69,9 @@ TEST(ReadJson, TypedMembers) {
 }
 
 TEST(WriteJson, KeepsTextWholeAndEscapesWhatJsonNeeds) {
-  EXPECT_EQ(WriteJson(OrderedJson{{"b", "\"\\\x01\xE4\xB8\xAD"}, {"a", 1}}),
-            "{\"b\":\"\\\"\\\\\\u0001\xE4\xB8\xAD\",\"a\":1}");
-  EXPECT_EQ(WriteJson(OrderedJson("a\xFF")), "\"a\xEF\xBF\xBD\"");
+  EXPECT_EQ(WriteJson(Json{{"b", "\"\\\x01\xE4\xB8\xAD"}, {"a", 1}}),
+            "{\"a\":1,\"b\":\"\\\"\\\\\\u0001\xE4\xB8\xAD\"}");
+  EXPECT_EQ(WriteJson(Json("a\xFF")), "\"a\xEF\xBF\xBD\"");
 }
 
 }  // namespace

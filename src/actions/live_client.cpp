@@ -9,9 +9,10 @@ namespace tarnwick {
 namespace {
 
 // After a stream ends, while the client runs; and the first wait after a stream could not be
-// opened, doubled at each failure up to the last.
+// opened, doubled at each failure up to the last: a client that offers no stream costs a TLS
+// handshake every few minutes, not every second.
 constexpr int kReopenMilliseconds = 1000;
-constexpr int kMaxRetryMilliseconds = 30000;
+constexpr int kMaxRetryMilliseconds = 5 * 60 * 1000;
 constexpr std::string_view kPublishedListItem = "在浏览器中打开完整的ID参照表";
 
 WebSocketTarget StreamOf(const ClientCredentials& credentials) {

@@ -45,6 +45,7 @@
 //   event-hex=HEX        these bytes as one text message
 //   stream-ping=TEXT     a ping carrying TEXT
 //   stream-close=1|drop  a close frame; or the connection ends without one
+//   log-sends=1|0        events.log also gets "sent MICROSECONDS" (system clock) per message
 // Commands of the control file only:
 //   reset                all settings back to their defaults
 //   restart              the client starts again: new process, port and password
@@ -533,6 +534,8 @@ class Simulator {
     } else if (name == "stream-ping") {
       lock.unlock();
       events_.Ping(value);
+    } else if (name == "log-sends") {
+      events_.logSends = value == "1";
     } else if (name == "stream-close") {
       lock.unlock();
       events_.CloseAll(value == "drop");

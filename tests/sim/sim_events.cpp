@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <set>
@@ -159,10 +160,16 @@ class EventSession {
       beast::error_code error;
       for (Outgoing& outgoing : sending) {
         switch (outgoing.kind) {
-          case Outgoing::kText:
+          case Outgoing::kText: {
+            const auto sending = std::chrono::system_clock::now().time_since_epoch();
             socket.text(true);
             socket.write(net::buffer(outgoing.data), error);
+            if (hub.logSends)
+              hub.Log("sent " +
+                      std::to_string(
+                          std::chrono::duration_cast<std::chrono::microseconds>(sending).count()));
             break;
+          }
           case Outgoing::kPing:
             socket.ping(websocket::ping_data(outgoing.data), error);
             break;

@@ -2,6 +2,7 @@
 // WAMP-style subscriptions, and the events the control file asks for.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,8 @@ class EventHub {
 
   // "open", "subscribe TOPIC" and "closed" lines, appended as they happen.
   void Log(std::string_view line);
+  // Also a "sent MICROSECONDS" line, the system clock when each text message went out.
+  std::atomic<bool> logSends{false};
 
  private:
   std::vector<std::shared_ptr<EventSession>> Sessions();

@@ -1,8 +1,8 @@
 // Times an event of the simulated client's stream to its label, in the tool and in the floor
 // (event_floor.exe), and the tool's peak working set with and without the stream:
 //   event_timing Tarnwick.exe event_floor.exe lockfile sim_dir [runs]
-// Both are timed from the simulator's control file, which the simulator reads every 30 ms:
-// that wait is in both figures alike.
+// Both are timed from the moment the simulator sent the event, which it writes into its
+// events.log from the system clock, to the label showing it.
 #include <windows.h>
 // after windows.h
 #include <psapi.h>
@@ -100,6 +100,24 @@ int Subscriptions(const std::wstring& dir) {
   return count;
 }
 
+// Microseconds since 1970 on the system clock, as the simulator reads it. Wine serves this
+// from the host's clock to the microsecond; Windows itself would round it to its tick.
+double SystemMicroseconds() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<double>(ticks - 116444736000000000ULL) / 10.0;
+}
+
+// The send times the simulator has logged, in order.
+std::vector<double> SendTimes(const std::wstring& dir) {
+  std::vector<double> times;
+  const std::string log = ReadAll(dir + L"\\events.log");
+  for (std::size_t at = 0; (at = log.find("sent ", at)) != std::string::npos; at += 5)
+    times.push_back(std::strtod(log.c_str() + at + 5, nullptr));
+  return times;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return -1;
   std::sort(values.begin(), values.end());
@@ -138,10 +156,12 @@ Measured TimeEvents(const std::wstring& exe, const std::wstring& arguments,
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
       const std::wstring expected = std::to_wstring(++level);
-      const double begin = Now();
+      const std::size_t sent = SendTimes(simDir).size();
       if (!Control(simDir, "level=" + std::to_string(level) + "\n")) break;
       if (!PollUntil([&] { return ControlText(label) == expected; }, 10000)) break;
-      times.push_back(Now() - begin);
+      const double shown = SystemMicroseconds();
+      if (!PollUntil([&] { return SendTimes(simDir).size() > sent; }, 5000)) break;
+      times.push_back((shown - SendTimes(simDir).back()) / 1000.0);
       Sleep(50);
     }
     measured.eventMs = Median(times);
@@ -184,6 +204,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring tool = argv[1], floor = argv[2], lockfile = argv[3], simDir = argv[4];
   const int runs = argc > 5 ? std::max(3, _wtoi(argv[5])) : 15;
   int level = 500;
+  Control(simDir, "log-sends=1\n");
   const Measured floorRun = TimeEvents(floor, L"\"" + lockfile + L"\"", simDir, runs, level);
   const Measured toolRun = TimeEvents(tool, L"", simDir, runs, level);
   std::printf("%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx\n", "an event to its label (median)",

@@ -28,5 +28,10 @@ int wmain(int argc, wchar_t** argv) {
   GetWindowRect(window, &now);
   const RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, to, from),
                        now.top + MulDiv(now.bottom - now.top, to, from)};
-  return tarnwick::SendDpiChanged(window, process.get(), to, suggested) ? 0 : 1;
+  if (!tarnwick::SendDpiChanged(window, process.get(), to, suggested)) {
+    std::fprintf(stderr, "send_dpi_change: the window did not take the message (error %lu)\n",
+                 GetLastError());
+    return 1;
+  }
+  return 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "text/text.h"
+#include "web/size_limits.h"
 
 namespace tarnwick {
 
@@ -46,10 +47,6 @@ inline constexpr int kProxySettingNamed = 2;
 inline constexpr int kOptionIgnoreCertificateErrors = 4;
 inline constexpr int kOptionFollowRedirects = 6;
 inline constexpr int kIgnoreAllCertificateErrors = 0x3300;
-// The largest reply body taken. The client's replies are a few kilobytes (a full lobby of ten
-// members about 15 KB); 4 MiB is far above any of them and still small beside the memory of
-// the machines the tool runs on. A longer reply is a failed request, read no further.
-inline constexpr std::size_t kMaxResponseBytes = 4u << 20;
 
 // The platform's request object; null when it cannot be made.
 std::shared_ptr<RequestObject> CreateRequestObject();

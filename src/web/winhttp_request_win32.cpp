@@ -60,7 +60,7 @@ Text HeaderLinesOf(std::wstring_view raw) {
 // Without SetTimeouts the exchange still ends: WinHTTP's own phase timeouts restart with
 // every byte, so a server that drips would hold the request for as long as it drips.
 constexpr int kOwnDeadlineMilliseconds = 60000;
-// What one read asks for; the body grows by what came, up to kMaxResponseBytes.
+// What one read asks for; the body grows by what came, up to kMaxReplyBytes.
 constexpr DWORD kReadChunk = 64 * 1024;
 
 // One request handle's asynchronous exchange. WinHTTP calls back on threads of its own; the
@@ -410,7 +410,7 @@ class WinHttpRequestObject final : public RequestObject {
   }
 
   // Read into the exchange's own chunk, which outlives an abandoned read, and kept within
-  // kMaxResponseBytes: a declared length beyond it fails before a byte is read.
+  // kMaxReplyBytes: a declared length beyond it fails before a byte is read.
   std::optional<Bytes> ReadBody(Exchange& exchange,
                                 std::chrono::steady_clock::time_point deadline) {
     HINTERNET request = request_.get();
@@ -420,7 +420,7 @@ class WinHttpRequestObject final : public RequestObject {
     if (WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                             WINHTTP_HEADER_NAME_BY_INDEX, &declared, &size,
                             WINHTTP_NO_HEADER_INDEX)) {
-      if (declared > kMaxResponseBytes) return std::nullopt;
+      if (declared > kMaxReplyBytes) return std::nullopt;
       body.reserve(declared);
     }
     using Step = Exchange::Step;
@@ -436,7 +436,7 @@ class WinHttpRequestObject final : public RequestObject {
       });
       if (!read || *read > wanted) return std::nullopt;
       if (*read == 0) return body;
-      if (body.size() + *read > kMaxResponseBytes) return std::nullopt;
+      if (body.size() + *read > kMaxReplyBytes) return std::nullopt;
       body.insert(body.end(), exchange.chunk.begin(), exchange.chunk.begin() + *read);
     }
   }

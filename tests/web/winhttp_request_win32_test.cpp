@@ -275,7 +275,7 @@ TEST_F(WebServerTest, FailuresGiveEmptyResults) {
 // The whole exchange ends by its deadline however slowly the server sends, and a reply beyond
 // the size bound fails; the same object then serves a sound request.
 TEST_F(WebServerTest, DeadlineAndSizeBound) {
-  const Text big = NumberToText(static_cast<int>(kMaxResponseBytes) + 1);
+  const Text big = NumberToText(static_cast<int>(kMaxReplyBytes) + 1);
   struct Case {
     const char* name;
     Text url;
@@ -306,8 +306,8 @@ TEST_F(WebServerTest, DeadlineAndSizeBound) {
   // Just within the bound is a reply like any other.
   const Bytes largest =
       Send({.url = Https(ConcatText("/hostile/largest?size=",
-                                    NumberToText(static_cast<int>(kMaxResponseBytes))))});
-  EXPECT_EQ(largest.size(), kMaxResponseBytes);
+                                    NumberToText(static_cast<int>(kMaxReplyBytes))))});
+  EXPECT_EQ(largest.size(), kMaxReplyBytes);
 }
 
 // Abort from another thread ends the exchange in flight at once, and the object for good.

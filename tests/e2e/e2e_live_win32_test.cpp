@@ -6,16 +6,6 @@
 namespace tarnwick {
 namespace {
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
 // Milliseconds the window takes to answer a message, or nothing when it does not within 5 s.
 std::optional<ULONGLONG> AnswerTime(HWND window) {
   const ULONGLONG start = GetTickCount64();

@@ -8,16 +8,6 @@ namespace {
 inline constexpr wchar_t kBadQueueId[] = L"queueID必须是0到2147483647之间的整数";
 inline constexpr wchar_t kBadTeamSize[] = L"几v几必须是1到5之间的整数";
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
 std::string Record(const std::string& displayName) {
   return "{\"displayName\":" + nlohmann::json(displayName).dump() +
          ",\"summonerLevel\":30,\"xpSinceLastLevel\":449,\"xpUntilNextLevel\":3072}";

@@ -138,16 +138,6 @@ TEST_F(EndToEnd, QueueLobbyShowsTheScriptedAnswer) {
   EXPECT_EQ(app_.Close(), 0u);
 }
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
 // True while the window answers messages within a second.
 bool Answers(const App& app) {
   DWORD_PTR result = 0;

@@ -12,8 +12,6 @@
 // - the tool's peak working set beside the bare window and a program that only makes the
 //   same WinHTTP requests (this program, run as `--plain-requests lockfile runs`).
 #include <windows.h>
-// after windows.h
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,9 +19,8 @@
 #include <vector>
 
 #include "base/unique_handle_win32.h"
+#include "bench_tool_win32.h"
 #include "plain_request_win32.h"
-#include "text/text.h"
-#include "text/wide_win32.h"
 
 namespace {
 
@@ -36,62 +33,15 @@ constexpr int kLevelLabel = 1008;
 constexpr int kQueueButton = 1014;
 constexpr wchar_t kPlainDoneEvent[] = L"TarnwickBenchPlainRequestsDone";
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-struct Started {
-  UniqueHandle process;
-  DWORD processId = 0;
-};
-
-Started Start(const std::wstring& exe, const std::wstring& arguments = L"") {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  std::wstring command = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info))
-    return {};
-  CloseHandle(info.hThread);
-  return {UniqueHandle(info.hProcess), info.dwProcessId};
-}
-
-struct Search {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleTopWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
+// Message boxes (#32770) do not count as the program's window.
+bool IsNotMessageBox(HWND window) {
   wchar_t name[64]{};
   GetClassNameW(window, name, 64);
-  // Message boxes (#32770) do not count as the program's window.
-  if (owner == search.processId && IsWindowVisible(window) && lstrcmpW(name, L"#32770") != 0) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
+  return lstrcmpW(name, L"#32770") != 0;
 }
 
 HWND VisibleTopWindow(DWORD processId) {
-  Search search{processId, nullptr};
-  EnumWindows(FindVisibleTopWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-template <typename Condition>
-bool PollUntil(Condition condition, double timeoutMs) {
-  const double end = Now() + timeoutMs;
-  while (Now() < end) {
-    if (condition()) return true;
-    Sleep(1);
-  }
-  return false;
+  return TopWindow(processId, IsNotMessageBox);
 }
 
 // The controls the bench clicks and reads, looked up once. From another process, Wine's
@@ -111,14 +61,6 @@ Controls FindControls(HWND window) {
           GetDlgItem(window, kStatusLabel), GetDlgItem(window, kLevelLabel)};
 }
 
-std::wstring ControlText(HWND control) {
-  wchar_t buffer[512]{};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
-                      &copied);
-  return buffer;
-}
-
 // Empties the status label, posts a click on `button` as a user's click arrives, and waits
 // for the label's new text; false when none came.
 bool ClickAndWait(const Controls& controls, HWND button, double* clickedAt = nullptr) {
@@ -134,13 +76,6 @@ void Close(Started& started) {
   if (HWND window = VisibleTopWindow(started.processId)) PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(started.process.get(), 3000) != WAIT_OBJECT_0)
     TerminateProcess(started.process.get(), 1);
-}
-
-double PeakWorkingSetMb(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS memory{};
-  memory.cb = sizeof memory;
-  GetProcessMemoryInfo(process, &memory, sizeof memory);
-  return static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
 struct Shown {
@@ -159,30 +94,6 @@ Shown TimeToWindow(const std::wstring& exe) {
   shown.peakWorkingSetMb = PeakWorkingSetMb(started.process.get());
   Close(started);
   return shown;
-}
-
-// The simulated client's control file: applies `lines` and waits for the acknowledgement.
-bool ControlSimulator(const std::wstring& dir, const std::string& lines) {
-  static int sequence = 0;
-  const std::string id = std::to_string(++sequence) + "-" + std::to_string(GetTickCount64());
-  const std::string content = lines + "\nid=" + id + "\n";
-  {
-    UniqueHandle file(CreateFileW((dir + L"\\control.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()),
-                            &written, nullptr))
-      return false;
-  }
-  if (!MoveFileExW((dir + L"\\control.tmp").c_str(), (dir + L"\\control").c_str(),
-                   MOVEFILE_REPLACE_EXISTING))
-    return false;
-  return PollUntil(
-      [&] {
-        const tarnwick::Text ack = tarnwick::ReadFileText(tarnwick::TextFromWide(dir + L"\\ack"));
-        return ack == id;
-      },
-      60000);
 }
 
 // A click on the practice-lobby button to the label's new text; -1 when no text came.
@@ -206,20 +117,13 @@ int PlainRequests(const std::wstring& lockfile, int runs) {
 double PlainRequestsPeakWorkingSetMb(const std::wstring& self, const std::wstring& lockfile,
                                      int runs) {
   UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, kPlainDoneEvent));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  std::wstring command =
-      L"\"" + self + L"\" --plain-requests \"" + lockfile + L"\" " + std::to_wstring(runs);
-  if (!CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info))
-    return 0;
-  CloseHandle(info.hThread);
-  UniqueHandle process(info.hProcess);
+  const Started started =
+      Start(self, L"--plain-requests \"" + lockfile + L"\" " + std::to_wstring(runs));
+  if (!started.process) return 0;
   double peak = 0;
   if (WaitForSingleObject(done.get(), 60000) == WAIT_OBJECT_0)
-    peak = PeakWorkingSetMb(process.get());
-  TerminateProcess(process.get(), 0);
+    peak = PeakWorkingSetMb(started.process.get());
+  TerminateProcess(started.process.get(), 0);
   return peak;
 }
 

@@ -4,8 +4,6 @@
 // Both are timed from the moment the simulator sent the event, which it writes into its
 // events.log from the system clock, to the label showing it.
 #include <windows.h>
-// after windows.h
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "base/unique_handle_win32.h"
+#include "bench_tool_win32.h"
 #include "plain_request_win32.h"
 
 namespace {
@@ -22,73 +21,13 @@ using namespace tarnwick::bench;
 
 constexpr int kLevelLabel = 1008;
 
-struct Started {
-  UniqueHandle process;
-  DWORD processId = 0;
-};
-
-Started Start(const std::wstring& exe, const std::wstring& arguments = L"") {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  std::wstring command = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info))
-    return {};
-  CloseHandle(info.hThread);
-  return {UniqueHandle(info.hProcess), info.dwProcessId};
-}
-
-struct Search {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindTopWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search.processId && IsWindowVisible(window) && GetDlgItem(window, kLevelLabel)) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-template <typename Condition>
-bool PollUntil(Condition condition, double timeoutMs) {
-  const double end = Now() + timeoutMs;
-  while (Now() < end) {
-    if (condition()) return true;
-    Sleep(1);
-  }
-  return false;
-}
-
-std::wstring ControlText(HWND control) {
-  wchar_t buffer[512]{};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
-                      &copied);
-  return buffer;
+// The window that shows the level, not a message box the program may open first.
+bool HasLevelLabel(HWND window) {
+  return GetDlgItem(window, kLevelLabel) != nullptr;
 }
 
 std::string ReadAll(const std::wstring& path) {
   return ReadFileText(TextFromWide(path));
-}
-
-// Writes the simulator's control file; returns at once.
-bool Control(const std::wstring& dir, const std::string& lines) {
-  {
-    UniqueHandle file(CreateFileW((dir + L"\\control.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    if (!file ||
-        !WriteFile(file.get(), lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr))
-      return false;
-  }
-  return MoveFileExW((dir + L"\\control.tmp").c_str(), (dir + L"\\control").c_str(),
-                     MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 int Subscriptions(const std::wstring& dir) {
@@ -118,19 +57,6 @@ std::vector<double> SendTimes(const std::wstring& dir) {
   return times;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double PeakWorkingSetMb(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS memory{};
-  memory.cb = sizeof memory;
-  GetProcessMemoryInfo(process, &memory, sizeof memory);
-  return static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
-}
-
 struct Measured {
   double eventMs = -1;
   double peakMb = 0;
@@ -143,31 +69,27 @@ Measured TimeEvents(const std::wstring& exe, const std::wstring& arguments,
   Started started = Start(exe, arguments);
   Measured measured;
   if (!started.process) return measured;
-  Search search{started.processId, nullptr};
-  PollUntil(
-      [&] {
-        EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-      },
-      20000);
-  HWND label = search.found ? GetDlgItem(search.found, kLevelLabel) : nullptr;
+  HWND window = nullptr;
+  PollUntil([&] { return (window = TopWindow(started.processId, HasLevelLabel)) != nullptr; },
+            20000);
+  HWND label = window ? GetDlgItem(window, kLevelLabel) : nullptr;
   if (label && PollUntil([&] { return Subscriptions(simDir) > before; }, 20000)) {
     Sleep(1000);  // the tool reads the player once after subscribing
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
       const std::wstring expected = std::to_wstring(++level);
       const std::size_t sent = SendTimes(simDir).size();
-      if (!Control(simDir, "level=" + std::to_string(level) + "\n")) break;
+      if (!WriteSimulatorControl(simDir, "level=" + std::to_string(level) + "\n")) break;
       if (!PollUntil([&] { return ControlText(label) == expected; }, 10000)) break;
       const double shown = SystemMicroseconds();
       if (!PollUntil([&] { return SendTimes(simDir).size() > sent; }, 5000)) break;
       times.push_back((shown - SendTimes(simDir).back()) / 1000.0);
       Sleep(50);
     }
-    measured.eventMs = Median(times);
+    measured.eventMs = Median(times, -1);
   }
   measured.peakMb = PeakWorkingSetMb(started.process.get());
-  if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(started.process.get(), 3000) != WAIT_OBJECT_0)
     TerminateProcess(started.process.get(), 1);
   return measured;
@@ -178,16 +100,16 @@ Measured TimeEvents(const std::wstring& exe, const std::wstring& arguments,
 double ToolPeakMb(const std::wstring& tool) {
   Started started = Start(tool);
   if (!started.process) return 0;
-  Search search{started.processId, nullptr};
+  HWND window = nullptr;
   PollUntil(
       [&] {
-        EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found && ControlText(GetDlgItem(search.found, kLevelLabel)) != L"0000";
+        if (HWND found = TopWindow(started.processId, HasLevelLabel)) window = found;
+        return window && ControlText(GetDlgItem(window, kLevelLabel)) != L"0000";
       },
       20000);
   Sleep(3000);
   const double peak = PeakWorkingSetMb(started.process.get());
-  if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(started.process.get(), 3000) != WAIT_OBJECT_0)
     TerminateProcess(started.process.get(), 1);
   return peak;
@@ -204,17 +126,17 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring tool = argv[1], floor = argv[2], lockfile = argv[3], simDir = argv[4];
   const int runs = argc > 5 ? std::max(3, _wtoi(argv[5])) : 15;
   int level = 500;
-  Control(simDir, "log-sends=1\n");
+  WriteSimulatorControl(simDir, "log-sends=1\n");
   const Measured floorRun = TimeEvents(floor, L"\"" + lockfile + L"\"", simDir, runs, level);
   const Measured toolRun = TimeEvents(tool, L"", simDir, runs, level);
   std::printf("%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx\n", "an event to its label (median)",
               toolRun.eventMs, "event_floor.exe", floorRun.eventMs,
               floorRun.eventMs > 0 ? toolRun.eventMs / floorRun.eventMs : 0.0);
   const double withStream = ToolPeakMb(tool);
-  Control(simDir, "stream=off\n");
+  WriteSimulatorControl(simDir, "stream=off\n");
   Sleep(200);
   const double withoutStream = ToolPeakMb(tool);
-  Control(simDir, "stream=on\n");
+  WriteSimulatorControl(simDir, "stream=on\n");
   std::printf("%-44s %9.1f MB   %-26s %9.1f MB\n", "peak working set, event stream open",
               withStream, "without a stream", withoutStream);
   return 0;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench_tool_win32.h"
 #include "client/lockfile.h"
 #include "text/text.h"
 #include "text/wide_win32.h"
@@ -17,17 +18,6 @@ namespace tarnwick::bench {
 // The tool's control IDs that the benchmarks click and read.
 inline constexpr int kStatusLabel = 1018;
 inline constexpr int kPracticeButton = 1022;
-
-inline double Now() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 // The port and password the way the tool reads them; empty when the lockfile gives none.
 inline ClientCredentials ReadLockfile(const std::wstring& path) {

@@ -4,85 +4,28 @@
 // starts, fetches the profile, and makes a lobby by queue ID, whose reply goes through the
 // script engine; the peak working set is read after each.
 #include <windows.h>
-// after windows.h
-#include <psapi.h>
 
 #include <cstdio>
 #include <string>
 
-#include "base/unique_handle_win32.h"
-#include "text/text.h"
+#include "bench_tool_win32.h"
 #include "text/wide_win32.h"
 
 namespace {
 
-using tarnwick::UniqueHandle;
+using namespace tarnwick::bench;
 
 constexpr int kLevelLabel = 1008;
 constexpr int kQueueButton = 1014;
 constexpr int kStatusLabel = 1018;
 
-template <typename Condition>
-bool PollUntil(Condition condition, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (GetTickCount64() < end) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return false;
-}
+// The waits here time nothing, so they look at the tool less often than the timing programs do.
+constexpr DWORD kPollMs = 20;
 
-struct Search {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
+bool IsMainWindow(HWND window) {
   wchar_t name[64]{};
   GetClassNameW(window, name, 64);
-  if (owner == search.processId && IsWindowVisible(window) &&
-      lstrcmpW(name, L"TarnwickMainWindow") == 0) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-std::wstring ControlText(HWND control) {
-  wchar_t buffer[512]{};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
-                      &copied);
-  return buffer;
-}
-
-double PeakWorkingSetMb(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS memory{};
-  memory.cb = sizeof memory;
-  GetProcessMemoryInfo(process, &memory, sizeof memory);
-  return static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
-}
-
-bool ControlSimulator(const std::wstring& dir, const std::string& lines) {
-  static int sequence = 0;
-  const std::string id = std::to_string(++sequence) + "-" + std::to_string(GetTickCount64());
-  const std::string content = lines + "\nid=" + id + "\n";
-  {
-    UniqueHandle file(CreateFileW((dir + L"\\control.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()),
-                            &written, nullptr))
-      return false;
-  }
-  if (!MoveFileExW((dir + L"\\control.tmp").c_str(), (dir + L"\\control").c_str(),
-                   MOVEFILE_REPLACE_EXISTING))
-    return false;
-  return PollUntil(
-      [&] { return tarnwick::ReadFileText(tarnwick::TextFromWide(dir + L"\\ack")) == id; }, 60000);
+  return lstrcmpW(name, L"TarnwickMainWindow") == 0;
 }
 
 struct Measured {
@@ -94,39 +37,28 @@ struct Measured {
 
 Measured Measure(const std::wstring& exe) {
   Measured measured;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  std::wstring command = L"\"" + exe + L"\"";
-  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info))
-    return measured;
-  CloseHandle(info.hThread);
-  const UniqueHandle process(info.hProcess);
-  Search search{info.dwProcessId, nullptr};
-  PollUntil(
-      [&] {
-        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-      },
-      30000);
-  HWND window = search.found;
+  const Started started = Start(exe);
+  if (!started.process) return measured;
+  HWND window = nullptr;
+  PollUntil([&] { return (window = TopWindow(started.processId, IsMainWindow)) != nullptr; }, 30000,
+            kPollMs);
   if (!window) return measured;
   HWND level = GetDlgItem(window, kLevelLabel);
   HWND status = GetDlgItem(window, kStatusLabel);
   // A reply the tool refuses leaves the start text; the wait then ends on its limit.
-  PollUntil([&] { return ControlText(level) == L"187"; }, 20000);
+  PollUntil([&] { return ControlText(level) == L"187"; }, 20000, kPollMs);
   measured.level = ControlText(level);
-  measured.afterProfileMb = PeakWorkingSetMb(process.get());
+  measured.afterProfileMb = PeakWorkingSetMb(started.process.get());
   SendMessageTimeoutW(status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_BLOCK, 5000,
                       nullptr);
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(kQueueButton, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(window, kQueueButton)));
-  PollUntil([&] { return !ControlText(status).empty(); }, 60000);
+  PollUntil([&] { return !ControlText(status).empty(); }, 60000, kPollMs);
   measured.status = ControlText(status);
-  measured.afterLobbyMb = PeakWorkingSetMb(process.get());
+  measured.afterLobbyMb = PeakWorkingSetMb(started.process.get());
   PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process.get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process.get(), 1);
+  if (WaitForSingleObject(started.process.get(), 5000) != WAIT_OBJECT_0)
+    TerminateProcess(started.process.get(), 1);
   return measured;
 }
 

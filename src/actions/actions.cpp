@@ -8,6 +8,7 @@
 #include "json/json_document.h"
 #include "json/json_reader.h"
 #include "text/codepage.h"
+#include "web/size_limits.h"
 #include "web/web_request.h"
 
 namespace tarnwick {
@@ -118,7 +119,9 @@ Text QueueLobbyLabel(Program& program, std::string_view reply) {
 }  // namespace
 
 std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
-  const std::optional<Json> record = ReadJson(reply);
+  // Whatever reply the request layer took is read: a record it let through is not refused for
+  // its size here.
+  const std::optional<Json> record = ReadJson(reply, {.maxBytes = kMaxReplyBytes});
   if (!record) return std::nullopt;
   std::string name = StringMember(*record, "displayName").value_or("");
   // Most accounts now answer an empty display name; their name is the game name and tag.

@@ -22,17 +22,6 @@ std::wstring TestFolder(const wchar_t* leaf) {
   return std::wstring(temp) + L"tarnwick-\u82F1\u96C4\u8054\u76DF\\\u4E57\u4FD3\\" + leaf;
 }
 
-std::vector<DWORD> SnapshotIdsNamed(const wchar_t* name) {
-  std::vector<DWORD> ids;
-  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry))
-    if (lstrcmpiW(entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
-  return ids;
-}
-
 class ProcessTableTest : public testing::Test {
  protected:
   void SetUp() override {

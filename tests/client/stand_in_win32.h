@@ -3,8 +3,11 @@
 #pragma once
 
 #include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
 
 #include <string>
+#include <vector>
 
 #include "base/unique_handle_win32.h"
 
@@ -26,6 +29,18 @@ inline std::wstring StandInPath() {
 }
 
 // Makes every folder of `path`.
+// The IDs of the processes the system lists under this file name, in its order.
+inline std::vector<DWORD> SnapshotIdsNamed(const wchar_t* name) {
+  std::vector<DWORD> ids;
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry))
+    if (lstrcmpiW(entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
+  return ids;
+}
+
 inline void MakeFolders(const std::wstring& path) {
   for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos;
        at = path.find(L'\\', at + 1))

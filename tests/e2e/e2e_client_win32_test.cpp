@@ -22,17 +22,6 @@ bool PollFor(Find find, DWORD milliseconds) {
   }
 }
 
-std::vector<DWORD> ClientProcessIds() {
-  std::vector<DWORD> ids;
-  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry))
-    if (lstrcmpiW(entry.szExeFile, L"LeagueClient.exe") == 0) ids.push_back(entry.th32ProcessID);
-  return ids;
-}
-
 // The longest the window took to answer a message, asked every 50 ms for `milliseconds`.
 ULONGLONG SlowestAnswer(const App& app, DWORD milliseconds) {
   ULONGLONG slowest = 0;
@@ -179,7 +168,7 @@ TEST_F(ClientEndToEnd, UnrelatedProcessUnderTheClientsNameIsNotFollowed) {
   // The client starts again after the other process, which the system then lists first.
   ASSERT_TRUE(sim_.Control("decoy=1"));
   ASSERT_TRUE(sim_.Control("restart"));
-  const std::vector<DWORD> listed = ClientProcessIds();
+  const std::vector<DWORD> listed = SnapshotIdsNamed(L"LeagueClient.exe");
   ASSERT_EQ(listed.size(), 2u);
   ASSERT_NE(std::to_string(listed[0]), sim_.LockfileMember(2)) << "the client is listed first";
   sim_.ClearLog();

@@ -28,6 +28,7 @@ class LiveClient final : public ClientFollower, private WebSocketListener {
   void LobbyMade() override;
   bool PickQueue() override;
   std::string QueueName(std::string_view id) override;
+  std::optional<CustomQueue> PracticeQueue(const ClientCredentials& credentials) override;
 
  private:
   void OnMessage(std::string message) override;

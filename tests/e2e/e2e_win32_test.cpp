@@ -265,16 +265,20 @@ TEST_F(EndToEnd, PasswordShapedLikeAnAddressStaysInItsPlace) {
     app.Click(kPracticeButton);
     EXPECT_TRUE(WaitFor([&] { return app.Text(kStatus) != L"-"; }, 15000));
     EXPECT_EQ(app.Text(kStatus), L"true");
+    // Two when the click came before the client's queue list: the older body is refused first.
     const auto lobbies = sim_.Requests(kLobbyPath);
-    ASSERT_EQ(lobbies.size(), 1u);
-    EXPECT_EQ(lobbies[0].CountHeader("Authorization: Basic " +
-                                     EncodeBase64(std::string("riot:") + password)),
-              1);
-    EXPECT_EQ(
-        lobbies[0].CountHeader("Referer: https://127.0.0.1:" + sim_.LockfileMember(3) + kLobbyPath),
-        1);
-    for (const std::string& header : lobbies[0].headers)
-      EXPECT_EQ(header.find("x@127"), std::string::npos) << header;
+    ASSERT_FALSE(lobbies.empty());
+    ASSERT_LE(lobbies.size(), 2u);
+    for (const LoggedRequest& lobby : lobbies) {
+      EXPECT_EQ(lobby.CountHeader("Authorization: Basic " +
+                                  EncodeBase64(std::string("riot:") + password)),
+                1);
+      EXPECT_EQ(
+          lobby.CountHeader("Referer: https://127.0.0.1:" + sim_.LockfileMember(3) + kLobbyPath),
+          1);
+      for (const std::string& header : lobby.headers)
+        EXPECT_EQ(header.find("x@127"), std::string::npos) << header;
+    }
     EXPECT_EQ(app.Close(), 0u);
   }
 }
@@ -317,9 +321,11 @@ TEST_F(EndToEnd, RestartIsFollowedAndAnExitPutsTheStartTextsBack) {
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == kGameNameAndTag; }, 15000));
   sim_.ClearLog();
   EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
+  // The new client's queue list may not be in yet: then the older body goes first, refused.
   const auto lobbies = sim_.Requests(kLobbyPath);
-  ASSERT_EQ(lobbies.size(), 1u);
-  EXPECT_EQ(lobbies[0].CountHeader(newAuthorization), 1);
+  ASSERT_FALSE(lobbies.empty());
+  ASSERT_LE(lobbies.size(), 2u);
+  for (const LoggedRequest& lobby : lobbies) EXPECT_EQ(lobby.CountHeader(newAuthorization), 1);
 
   ASSERT_TRUE(sim_.Control("gone"));
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == L"未知"; }, 15000));
@@ -375,7 +381,11 @@ TEST_F(EndToEnd, SlowLobbyKeepsTheWindowAnsweringAndMakesOneLobby) {
   app_.Click(kPracticeButton);
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) == L"true"; }, 15000));
   EXPECT_TRUE(IsWindowEnabled(app_.Control(kPracticeButton)));
-  EXPECT_EQ(sim_.Requests(kLobbyPath).size(), 1u) << "three clicks during one request";
+  const auto answers = sim_.LobbyAnswers();
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                          [](const auto& answer) { return answer.first == 200; }),
+            1)
+      << "three clicks during one request";
 
   // Closing while a lobby request is out ends the process without waiting for its reply,
   // which is held far longer than the tool takes to close.

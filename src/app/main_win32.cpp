@@ -40,7 +40,9 @@ int StartProgram(HINSTANCE instance) {
 // to no one, and its demangler of type names is a sixth of the program (46 KB): this handler
 // takes its place and ends the program as it does.
 namespace __gnu_cxx {
-void __verbose_terminate_handler() { std::abort(); }
+void __verbose_terminate_handler() {
+  std::abort();
+}
 }  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

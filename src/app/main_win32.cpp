@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstdlib>
+#include <exception>
+
 #include "actions/actions.h"
 #include "actions/live_client.h"
 #include "app/main_window_win32.h"
@@ -31,6 +34,16 @@ int StartProgram(HINSTANCE instance) {
 }
 
 }  // namespace tarnwick
+
+// An exception that nothing catches ends the program. libstdc++'s own handler for it first
+// writes the exception's type to the standard error, which a program without a console shows
+// to no one, and its demangler of type names is a sixth of the program (46 KB): this handler
+// takes its place and ends the program as it does.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  std::abort();
+}
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   return tarnwick::StartProgram(instance);

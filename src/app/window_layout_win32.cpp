@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/system_function_win32.h"
 #include "text/wide_win32.h"
 
 namespace tarnwick {
@@ -36,17 +37,10 @@ DWORD StyleOf(ControlKind kind) {
   return 0;
 }
 
-// Functions of Windows versions newer than the program's least (7), looked up when it runs.
-template <typename FunctionPointer>
-FunctionPointer SystemFunction(HMODULE module, const char* name) {
-  const FARPROC found = module ? GetProcAddress(module, name) : nullptr;
-  return reinterpret_cast<FunctionPointer>(reinterpret_cast<void (*)()>(found));
-}
 template <typename FunctionPointer>
 FunctionPointer User32Function(const char* name) {
   return SystemFunction<FunctionPointer>(GetModuleHandleW(L"user32.dll"), name);
 }
-using UniqueLibrary = UniqueNullable<HMODULE, FreeLibrary>;
 
 // A DC of `window` (the screen when null) with `font` selected, released on leaving.
 class FontDc {

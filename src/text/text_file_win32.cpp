@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/long_path_win32.h"
 #include "base/unique_handle_win32.h"
 #include "text/text.h"
 #include "text/wide_win32.h"
@@ -9,7 +10,7 @@ namespace tarnwick {
 Text ReadFileText(const Text& path) {
   if (path.empty()) return {};
   // The game client keeps its lockfile open while it runs: share everything.
-  UniqueHandle file(CreateFileW(WideFromText(path).c_str(), GENERIC_READ,
+  UniqueHandle file(CreateFileW(LongPathForm(WideFromText(path)).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {};

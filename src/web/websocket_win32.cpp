@@ -2,16 +2,16 @@
 // cannot be cancelled under Wine (closing its handle from another thread leaves it blocked,
 // and WinHttpWebSocketClose never returns), while closing the handle of an asynchronous one
 // ends it at once with ERROR_WINHTTP_OPERATION_CANCELLED.
-#include <windows.h>
+#include "web/websocket_win32.h"
 
 #include <array>
 #include <condition_variable>
 #include <mutex>
 
+#include "base/system_function_win32.h"
 #include "text/wide_win32.h"
 #include "web/size_limits.h"
-#include "web/unique_winhttp_win32.h"
-#include "web/websocket.h"
+#include "web/winhttp_session_win32.h"
 
 namespace tarnwick {
 namespace {
@@ -37,6 +37,7 @@ struct Connection {
   Step sending = Step::kWaiting;
   std::string sent;  // the message being sent, kept until WinHTTP is done with it
   HINTERNET socket = nullptr;
+  WinHttpWebSocketFunctions functions;
   WebSocketListener* listener = nullptr;
   bool closing = false;  // the owner closes: the listener is called no more
   int listening = 0;     // calls of the listener under way
@@ -90,8 +91,8 @@ struct Connection {
       const std::lock_guard lock(mutex);
       if (closing) return;
     }
-    if (WinHttpWebSocketReceive(socket, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr,
-                                nullptr) != NO_ERROR)
+    if (functions.receive(socket, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr,
+                          nullptr) != NO_ERROR)
       End();
   }
 
@@ -196,9 +197,9 @@ class WinHttpWebSocket final : public WebSocket {
       connection_->sent.assign(utf8);
       connection_->sending = Connection::Step::kWaiting;
     }
-    if (WinHttpWebSocketSend(socket_.get(), WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE,
-                             connection_->sent.data(),
-                             static_cast<DWORD>(connection_->sent.size())) != NO_ERROR)
+    if (connection_->functions.send(socket_.get(), WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE,
+                                    connection_->sent.data(),
+                                    static_cast<DWORD>(connection_->sent.size())) != NO_ERROR)
       return false;
     return connection_->Wait(&Connection::sending);
   }
@@ -223,17 +224,33 @@ bool Adopt(HINTERNET handle, const std::shared_ptr<Connection>& connection) {
 
 }  // namespace
 
+WinHttpWebSocketFunctions FindWinHttpWebSocketFunctions(HMODULE winhttp) {
+  WinHttpWebSocketFunctions found;
+  found.completeUpgrade =
+      SystemFunction<decltype(found.completeUpgrade)>(winhttp, "WinHttpWebSocketCompleteUpgrade");
+  found.send = SystemFunction<decltype(found.send)>(winhttp, "WinHttpWebSocketSend");
+  found.receive = SystemFunction<decltype(found.receive)>(winhttp, "WinHttpWebSocketReceive");
+  return found.complete() ? found : WinHttpWebSocketFunctions{};
+}
+
+const WinHttpWebSocketFunctions& SystemWinHttpWebSocketFunctions() {
+  // winhttp.dll is loaded with the program: the rest of WinHTTP is imported by name.
+  static const WinHttpWebSocketFunctions functions =
+      FindWinHttpWebSocketFunctions(GetModuleHandleW(L"winhttp.dll"));
+  return functions;
+}
+
 std::unique_ptr<WebSocket> OpenWebSocket(const WebSocketTarget& target,
                                          WebSocketListener& listener) {
-  if (target.port <= 0 || target.port > 65535) return nullptr;
-  UniqueWinHttp session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  return OpenWinHttpWebSocket(SystemWinHttpWebSocketFunctions(), target, listener);
+}
+
+std::unique_ptr<WebSocket> OpenWinHttpWebSocket(const WinHttpWebSocketFunctions& functions,
+                                                const WebSocketTarget& target,
+                                                WebSocketListener& listener) {
+  if (!functions.complete() || target.port <= 0 || target.port > 65535) return nullptr;
+  UniqueWinHttp session = OpenAsyncSession(nullptr, OnStatus);
   if (!session) return nullptr;
-  if (WinHttpSetStatusCallback(
-          session.get(), OnStatus,
-          WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
-          0) == WINHTTP_INVALID_STATUS_CALLBACK)
-    return nullptr;
   const DWORD deadline = kDeadlineMilliseconds;
   WinHttpSetTimeouts(session.get(), deadline, deadline, deadline, deadline);
   UniqueWinHttp server(WinHttpConnect(session.get(), WideFromText(target.host).c_str(),
@@ -245,6 +262,7 @@ std::unique_ptr<WebSocket> OpenWebSocket(const WebSocketTarget& target,
   if (!request) return nullptr;
   auto connection = std::make_shared<Connection>();
   connection->listener = &listener;
+  connection->functions = functions;
   DWORD flags = kCertificateErrorFlags;
   DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
   const std::wstring authorization = L"Authorization: " + WideFromText(target.authorization);
@@ -267,8 +285,8 @@ std::unique_ptr<WebSocket> OpenWebSocket(const WebSocketTarget& target,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) ||
       status != HTTP_STATUS_SWITCH_PROTOCOLS)
     return nullptr;
-  UniqueWinHttp socket(WinHttpWebSocketCompleteUpgrade(
-      request.get(), reinterpret_cast<DWORD_PTR>(connection.get())));
+  UniqueWinHttp socket(
+      functions.completeUpgrade(request.get(), reinterpret_cast<DWORD_PTR>(connection.get())));
   if (!socket) return nullptr;
   {
     const std::lock_guard lock(connection->mutex);

@@ -19,6 +19,7 @@
 #include "web/address.h"
 #include "web/request_object.h"
 #include "web/unique_winhttp_win32.h"
+#include "web/winhttp_session_win32.h"
 
 namespace tarnwick {
 namespace {
@@ -205,7 +206,7 @@ class WinHttpRequestObject final : public RequestObject {
       // honoured everywhere (Wine ignores it), so a named proxy gets a session of its own.
       proxySession_.reset();
       if (!proxy_.empty()) {
-        proxySession_ = OpenSession(WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_.c_str());
+        proxySession_ = OpenSession(proxy_.c_str());
         if (!proxySession_) return false;
       }
       HINTERNET session = proxySession_ ? proxySession_.get() : session_.get();
@@ -273,17 +274,8 @@ class WinHttpRequestObject final : public RequestObject {
 
   // Asynchronous, so that a request can be given up at its deadline: a synchronous WinHTTP
   // call, under Wine, returns only when the server lets it, whatever closes its handle.
-  static UniqueWinHttp OpenSession(DWORD access, const wchar_t* proxy) {
-    UniqueWinHttp session(WinHttpOpen(nullptr, access, proxy ? proxy : WINHTTP_NO_PROXY_NAME,
-                                      WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-    if (!session) return session;
-    const DWORD notifications =
-        WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
-    if (WinHttpSetStatusCallback(session.get(), &Exchange::Callback, notifications, 0) ==
-        WINHTTP_INVALID_STATUS_CALLBACK) {
-      session.reset();
-    }
-    return session;
+  static UniqueWinHttp OpenSession(const wchar_t* proxy) {
+    return OpenAsyncSession(proxy, &Exchange::Callback);
   }
 
  private:
@@ -466,7 +458,7 @@ class WinHttpRequestObject final : public RequestObject {
 // No proxy unless one is named: the tool talks to 127.0.0.1, and a proxy picked up from the
 // environment or the system settings would only stand in the way.
 std::shared_ptr<RequestObject> CreateRequestObject() {
-  UniqueWinHttp session = WinHttpRequestObject::OpenSession(WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr);
+  UniqueWinHttp session = WinHttpRequestObject::OpenSession(nullptr);
   if (!session) return nullptr;
   return std::make_shared<WinHttpRequestObject>(std::move(session));
 }

@@ -163,6 +163,34 @@ TEST_F(ClientEndToEnd, FoldersNamedLikeTheExecutableOrIn936LessScriptsAreNoTroub
   }
 }
 
+// Windows opens a path of 260 characters or more only in its long form (Wine in either): the
+// client's folder here has 300.
+TEST_F(ClientEndToEnd, AClientInAFolderOf300CharactersIsFollowed) {
+  const std::wstring simDir = WindowsPathFromEnvironment(L"TARNWICK_SIM_DIR");
+  std::string folder = "long-path";
+  while (simDir.size() + 1 + folder.size() < 300)
+    folder +=
+        "/" + std::string(std::min<std::size_t>(60, 300 - simDir.size() - folder.size() - 2), 'p');
+  moved_ = true;
+  ASSERT_TRUE(sim_.Control("reset\nfolder=" + folder + "\nrestart"));
+  const std::wstring clientPath = sim_.ClientPath();
+  ASSERT_EQ(clientPath.size(), 300 + std::wstring_view(L"\\LeagueClient.exe").size())
+      << Utf8FromWide(clientPath);
+  App app;
+  ASSERT_NO_FATAL_FAILURE(app.Start());
+  EXPECT_TRUE(WaitFor([&] { return app.Text(kName) == kGameNameAndTag; }, 15000))
+      << Utf8FromWide(app.Text(kName));
+  EXPECT_EQ(lstrcmpiW(app.Text(kPathBox).c_str(), clientPath.c_str()), 0)
+      << Utf8FromWide(app.Text(kPathBox));
+  // A click reads the lockfile beside the path the box shows.
+  app.SetText(kStatus, L"-");
+  app.Click(kPracticeButton);
+  EXPECT_TRUE(WaitFor([&] { return app.Text(kStatus) != L"-"; }, 15000));
+  EXPECT_EQ(app.Text(kStatus), L"true");
+  EXPECT_TRUE(app.NoMessageWithin(300));
+  EXPECT_EQ(app.Close(), 0u);
+}
+
 TEST_F(ClientEndToEnd, UnrelatedProcessUnderTheClientsNameIsNotFollowed) {
   moved_ = true;
   // The client starts again after the other process, which the system then lists first.

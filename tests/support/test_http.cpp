@@ -124,6 +124,10 @@ Stream::~Stream() {
   if (ssl_ && ok_) SSL_shutdown(ssl_.get());
 }
 
+std::string Stream::TlsVersion() const {
+  return ssl_ && ok_ ? SSL_get_version(ssl_.get()) : "";
+}
+
 bool Stream::HasBuffered() const {
   return ssl_ && SSL_pending(ssl_.get()) > 0;
 }

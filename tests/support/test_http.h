@@ -72,6 +72,8 @@ class Stream {
   int Socket() const { return socket_.get(); }
   // Bytes already received and decrypted that no Read has taken yet.
   bool HasBuffered() const;
+  // The TLS version the connection negotiated ("TLSv1.2"); empty without TLS.
+  std::string TlsVersion() const;
   long Read(char* buffer, std::size_t size);
   bool Write(std::string_view data);
   // The next request of the connection; nothing at its end, on a malformed request, or when

@@ -9,7 +9,8 @@
 // is appended to DIR/requests.log as
 //
 //   request SCHEME METHOD TARGET      (SCHEME: https, http, or proxy)
-//   header LINE                       (one per header, in the order received)
+//   header LINE                       (one per header, in the order received; over TLS
+//                                     then "x-tls-version: TLSv1.2", the version negotiated)
 //   body HEX
 //   end
 //
@@ -141,14 +142,18 @@ void Forward(Stream& client, const Request& request) {
 void Serve(Fd connection, SSL_CTX* tls, std::string_view scheme, RequestLog& log) {
   Stream stream(std::move(connection), tls);
   if (!stream.ok()) return;
-  const std::optional<Request> request = stream.ReadRequest();
+  std::optional<Request> request = stream.ReadRequest();
   if (!request) return;
   if (request->target.starts_with("http://")) {
     log.Append(*request, "proxy");
     Forward(stream, *request);
     return;
   }
-  log.Append(*request, scheme);
+  Request logged = *request;
+  // The version TLS negotiated, logged as a header line the client did not send.
+  if (const std::string tls = stream.TlsVersion(); !tls.empty())
+    logged.headers.push_back("x-tls-version: " + tls);
+  log.Append(logged, scheme);
   int status = 0;
   std::vector<std::string> headers;
   std::string body = "ok";

@@ -11,6 +11,8 @@
 
 #include "web/base64.h"
 #include "web/web_request.h"
+#include "web/websocket_win32.h"
+#include "web/winhttp_session_win32.h"
 
 namespace tarnwick {
 namespace {
@@ -388,6 +390,99 @@ TEST_F(WebServerTest, OffersOnlyTheCodingsItDecodes) {
   ASSERT_TRUE(received);
   EXPECT_EQ(HeadersNamed(*received, {"Accept-Encoding"}),
             TextArray{"Accept-Encoding: IDENTITY;q=0.5"});
+}
+
+// Windows 7's WinHTTP offers TLS 1.0 alone unless asked: every session asks for the newest
+// set the system takes, and goes on with the system's own where it takes none.
+TEST(CurrentTls, TheNewestSetTheSystemTakesIsAskedFor) {
+  std::vector<DWORD> asked;
+  const auto taking = [&](DWORD accepted) {
+    return [&asked, accepted](DWORD protocols) {
+      asked.push_back(protocols);
+      return (protocols & ~accepted) == 0;
+    };
+  };
+  EXPECT_EQ(AskForCurrentTls(taking(kTlsUpTo13)), kTlsUpTo13);
+  EXPECT_EQ(asked, std::vector<DWORD>({kTlsUpTo13}));
+  asked.clear();
+  // Windows 7 SP1 and 8 know TLS 1.1 and 1.2, not 1.3.
+  EXPECT_EQ(AskForCurrentTls(taking(kTlsUpTo12)), kTlsUpTo12);
+  EXPECT_EQ(asked, std::vector<DWORD>({kTlsUpTo13, kTlsUpTo12}));
+  EXPECT_TRUE(kTlsUpTo12 & WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2);
+  EXPECT_TRUE(kTlsUpTo12 & WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1);
+  asked.clear();
+  EXPECT_EQ(AskForCurrentTls(taking(0)), 0u);
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+void CALLBACK IgnoreStatus(HINTERNET, DWORD_PTR, DWORD, LPVOID, DWORD) {}
+
+// What this system's WinHTTP takes (docs/platform-notes.md says what Wine did); a session
+// that was refused every set is opened all the same.
+TEST(CurrentTls, ThisSystemsSessionsAskAndOpenWhateverItTakes) {
+  UniqueWinHttp session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  ASSERT_TRUE(session);
+  const DWORD taken = AskForCurrentTls(session.get());
+  std::printf("WINHTTP_OPTION_SECURE_PROTOCOLS: 0x%lx taken (error %lu)\n",
+              static_cast<unsigned long>(taken), static_cast<unsigned long>(GetLastError()));
+  EXPECT_TRUE(taken == kTlsUpTo13 || taken == kTlsUpTo12 || taken == 0);
+  EXPECT_TRUE(OpenAsyncSession(nullptr, IgnoreStatus));
+}
+
+// Every HTTPS request goes out on a session that asked for TLS 1.2: the server saw it
+// negotiated (tests/web/test_server.cpp logs the version).
+TEST_F(WebServerTest, HttpsRequestsNegotiateTls12OrLater) {
+  int status = 0;
+  Send({.url = Https("/tls-version"), .statusCode = &status});
+  EXPECT_EQ(status, 200);
+  const auto received = Received("/tls-version", "https");
+  ASSERT_TRUE(received);
+  const TextArray tls = HeadersNamed(*received, {"x-tls-version"});
+  ASSERT_EQ(tls.size(), 1u);
+  EXPECT_TRUE(tls[0] == "x-tls-version: TLSv1.2" || tls[0] == "x-tls-version: TLSv1.3") << tls[0];
+}
+
+// WinHTTP's WebSocket functions are Windows 8's: looked up when the program runs.
+TEST(WebSocketFunctions, AreFoundInWinHttpAndNowhereElse) {
+  EXPECT_TRUE(SystemWinHttpWebSocketFunctions().complete());
+  EXPECT_TRUE(FindWinHttpWebSocketFunctions(GetModuleHandleW(L"winhttp.dll")).complete());
+  // A winhttp.dll without them, as Windows 7's: none is taken.
+  const WinHttpWebSocketFunctions none =
+      FindWinHttpWebSocketFunctions(GetModuleHandleW(L"kernel32.dll"));
+  EXPECT_FALSE(none.complete());
+  EXPECT_EQ(none.completeUpgrade, nullptr);
+  EXPECT_EQ(none.send, nullptr);
+  EXPECT_EQ(none.receive, nullptr);
+  EXPECT_FALSE(FindWinHttpWebSocketFunctions(nullptr).complete());
+}
+
+class NoListener : public WebSocketListener {
+ public:
+  void OnMessage(std::string) override { ++calls; }
+  void OnEnded() override { ++calls; }
+  int calls = 0;
+};
+
+// Without the functions the opener says "no stream" at once, before any connection: the
+// program then works from its requests, as with a client that offers no stream.
+TEST_F(WebServerTest, WithoutTheWebSocketFunctionsNoStreamIsOpened) {
+  NoListener listener;
+  const auto target = [](const char* path) {
+    return WebSocketTarget{
+        .host = "127.0.0.1", .port = httpsPort_, .path = path, .authorization = "Basic eDp5"};
+  };
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(OpenWinHttpWebSocket(WinHttpWebSocketFunctions{}, target("/stream-without"), listener),
+            nullptr);
+  EXPECT_LT(GetTickCount64() - start, 1000u);
+  EXPECT_FALSE(Received("/stream-without"));
+  // With them the same target is asked (the server answers no upgrade: still no stream).
+  EXPECT_EQ(
+      OpenWinHttpWebSocket(SystemWinHttpWebSocketFunctions(), target("/stream-with"), listener),
+      nullptr);
+  EXPECT_TRUE(Received("/stream-with"));
+  EXPECT_EQ(listener.calls, 0);
 }
 
 }  // namespace

@@ -160,21 +160,23 @@ Text BuildQueueLobbyBody(std::uint32_t queueId) {
   return WriteJson(Json{{"queueId", queueId}});
 }
 
-void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
+void FetchPlayerProfile(Program& program, ClientCredentials credentials,
+                        std::function<void()> done) {
   const Text session = SessionOf(credentials);
-  program.requests.Post(
-      session, [&program, credentials = std::move(credentials)](RequestObject* object) mutable {
-        std::optional<PlayerProfile> profile;
-        try {
-          const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
-                                                     .headers = BuildProfileHeaders(credentials)});
-          if (IsSuccess(response)) profile = ReadPlayerProfile(BodyText(response));
-        } catch (...) {
-          // Memory ran out on the reply: the labels go back to their start texts.
-          profile.reset();
-        }
-        program.services.RunOnWindowThread([&program, credentials = std::move(credentials),
-                                            profile = std::move(profile)] {
+  program.requests.Post(session, [&program, credentials = std::move(credentials),
+                                  done = std::move(done)](RequestObject* object) mutable {
+    std::optional<PlayerProfile> profile;
+    try {
+      const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
+                                                 .headers = BuildProfileHeaders(credentials)});
+      if (IsSuccess(response)) profile = ReadPlayerProfile(BodyText(response));
+    } catch (...) {
+      // Memory ran out on the reply: the labels go back to their start texts.
+      profile.reset();
+    }
+    if (done) done();
+    program.services.RunOnWindowThread(
+        [&program, credentials = std::move(credentials), profile = std::move(profile)] {
           // The client may have ended, or restarted with another pair, while the request was
           // out: its answer would bring back a player who is no longer there.
           if (program.state.Credentials() != credentials) return;
@@ -189,7 +191,7 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
           services.SetControlUtf8(Control::标签_经验, profile->experience);
           if (program.follower) program.follower->ClientAnswered(credentials);
         });
-      });
+  });
 }
 
 void CreateLobbyByQueue(Program& program) {

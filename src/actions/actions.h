@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,9 @@ Text BuildQueueLobbyBody(std::uint32_t queueId);
 // Fetches the profile on the request worker with the credentials it was given and writes the
 // three profile labels; a reply that holds no player puts their start texts back. The answer
 // is shown only while those credentials are still the client state's pair.
-void FetchPlayerProfile(Program& program, ClientCredentials credentials);
+// `done`, when there is one, runs on the worker once the reply is in or the fetch was given up.
+void FetchPlayerProfile(Program& program, ClientCredentials credentials,
+                        std::function<void()> done = {});
 // The lobby actions load the credentials on the window's thread, then send on the request
 // worker; the button stays disabled, and further clicks do nothing, until the label shows
 // the answer. A queue ID or team size that is not a whole number in its range is named in a

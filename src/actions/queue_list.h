@@ -19,8 +19,9 @@ struct QueueEntry {
 // array gives none; an entry without a usable ID or name is left out alone.
 std::vector<QueueEntry> ReadQueueList(std::string_view utf8);
 
-// "ID  name" as a menu item: '&' doubled so that it is not taken for a mnemonic, and control
-// characters (a tab would start the item's accelerator column) as spaces.
+// "ID  name" as a menu item: '&' doubled so that it is not taken for a mnemonic, control
+// characters (a tab would start the item's accelerator column) as spaces, and a name beyond
+// 60 characters cut there with an ellipsis.
 std::string QueueMenuText(const QueueEntry& entry);
 // The name of queue `id` in `queues`; empty when it is not there.
 std::string QueueName(const std::vector<QueueEntry>& queues, std::string_view id);

@@ -123,20 +123,7 @@ std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
   // its size here.
   const std::optional<Json> record = ReadJson(reply, {.maxBytes = kMaxReplyBytes});
   if (!record) return std::nullopt;
-  std::string name = StringMember(*record, "displayName").value_or("");
-  // Most accounts now answer an empty display name; their name is the game name and tag.
-  if (name.empty()) {
-    name = StringMember(*record, "gameName").value_or("");
-    const std::string tagLine = StringMember(*record, "tagLine").value_or("");
-    if (!name.empty() && !tagLine.empty()) name += "#" + tagLine;
-  }
-  const std::optional<std::uint64_t> level = CountMember(*record, "summonerLevel");
-  const std::optional<std::uint64_t> since = CountMember(*record, "xpSinceLastLevel");
-  const std::optional<std::uint64_t> until = CountMember(*record, "xpUntilNextLevel");
-  if (name.empty() || !level || !since || !until) return std::nullopt;
-  return PlayerProfile{.name = std::move(name),
-                       .level = std::to_string(*level),
-                       .experience = std::to_string(*since) + "/" + std::to_string(*until)};
+  return ReadSummonerRecord(*record);
 }
 
 Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName) {

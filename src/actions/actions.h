@@ -6,19 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "actions/summoner_record.h"
 #include "client/program.h"
 
 namespace tarnwick {
 
 // What the profile labels show, in UTF-8 as the client has it.
-struct PlayerProfile {
-  std::string name;
-  std::string level;
-  std::string experience;  // "since/until"
-  bool operator==(const PlayerProfile&) const = default;
-};
-// The player record in the client's UTF-8 reply; nothing when the reply is not one: not
-// JSON, no name, or a level or experience that is not a whole number of at least 0.
+using PlayerProfile = SummonerRecord;
+// The player record in the client's UTF-8 reply, read as ReadSummonerRecord reads the
+// stream's; nothing when the reply is not JSON or not a player's record.
 std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply);
 
 // The team sizes a custom lobby on the map the practice tool uses allows.

@@ -1,6 +1,7 @@
 #include "actions/actions.h"
 
 #include <optional>
+#include <vector>
 
 #include "actions/client_api.h"
 #include "actions/typed_number.h"
@@ -21,7 +22,6 @@ constexpr const char* kFailedLabel = "false";
 // keep state per character). The client's lobby replies are a few kilobytes, a full lobby
 // about 15 KB; a longer one is not handed to the engine.
 constexpr std::size_t kMaxScriptReplyBytes = 256 * 1024;
-constexpr std::string_view kCanStartMarker = "canStartActivity\":true";
 // The queue list the game's maker publishes on its developer documentation site, over HTTPS
 // so that nothing on the way can change what the browser shows.
 constexpr std::string_view kQueueListAddress =
@@ -64,37 +64,46 @@ WebRequest LobbyRequest(const ClientCredentials& credentials) {
           .headers = BuildLobbyHeaders(credentials)};
 }
 
+bool IsRefusal(const WebResponse& response) {
+  return response.status >= 400 && response.status < 600;
+}
+
 // Sends the lobby request on the worker while the window goes on; the button that asked
-// stays disabled until the answer is shown, so that one click makes one lobby. The profile
-// fetch that every click starts is queued behind the lobby, which the user waits for.
+// stays disabled until the answer is shown, so that one click makes one lobby. Each of
+// `forms` after the first is sent only when the client refused the one before with an error
+// status: a refused body made no lobby, while a request that failed on the way may have made
+// one, so that is the answer. The profile fetch that every click starts is queued behind the
+// lobby, which the user waits for.
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
-                      WebRequest request,
+                      std::vector<WebRequest> forms,
                       Text (*labelFor)(Program& program, std::string_view reply)) {
-  program.requests.PostAhead(SessionOf(credentials),
-                             [&program, button, labelFor, credentials,
-                              request = std::move(request)](RequestObject* object) {
-                               Text label;
-                               bool made = false;
-                               try {
-                                 const WebResponse response = Send(object, request);
-                                 label = labelFor(program, BodyText(response));
-                                 made = IsSuccess(response);
-                               } catch (...) {
-                                 // Memory ran out on the reply: the user still gets the failure and
-                                 // the button.
-                                 label = kFailedLabel;
-                               }
-                               program.services.RunOnWindowThread(
-                                   [&program, button, credentials, label = std::move(label), made] {
-                                     // The answer of a client that has ended since would be taken
-                                     // for the new one's.
-                                     if (program.state.Credentials() == credentials) {
-                                       program.services.SetControlText(Control::标签_当前ID, label);
-                                       if (made && program.follower) program.follower->LobbyMade();
-                                     }
-                                     program.services.EnableControl(button, true);
-                                   });
-                             });
+  program.requests.PostAhead(
+      SessionOf(credentials),
+      [&program, button, labelFor, credentials, forms = std::move(forms)](RequestObject* object) {
+        Text label;
+        bool made = false;
+        try {
+          WebResponse response;
+          for (const WebRequest& request : forms) {
+            response = Send(object, request);
+            if (!IsRefusal(response)) break;
+          }
+          label = labelFor(program, BodyText(response));
+          made = IsSuccess(response);
+        } catch (...) {
+          // Memory ran out on the reply: the user still gets the failure and the button.
+          label = kFailedLabel;
+        }
+        program.services.RunOnWindowThread(
+            [&program, button, credentials, label = std::move(label), made] {
+              // The answer of a client that has ended since would be taken for the new one's.
+              if (program.state.Credentials() == credentials) {
+                program.services.SetControlText(Control::标签_当前ID, label);
+                if (made && program.follower) program.follower->LobbyMade();
+              }
+              program.services.EnableControl(button, true);
+            });
+      });
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
   program.services.EnableControl(button, false);
@@ -102,7 +111,7 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
 }
 
 Text PracticeLobbyLabel(Program&, std::string_view reply) {
-  return FindText(reply, kCanStartMarker) == -1 ? kFailedLabel : "true";
+  return ReadCanStartActivity(reply) ? "true" : kFailedLabel;
 }
 
 // On the worker: the document and its script engine live on the thread that uses them.
@@ -126,21 +135,35 @@ std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
   return ReadSummonerRecord(*record);
 }
 
-Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName) {
+Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName,
+                             const std::optional<CustomQueue>& queue) {
   // Written in name order, which for these members is the order the body has always had.
-  const Json body = {{"customGameLobby",
-                      {{"configuration",
-                        {{"gameMode", "PRACTICETOOL"},
-                         {"gameMutator", ""},
-                         {"gameServerRegion", ""},
-                         {"mapId", 11},
-                         {"mutators", {{"id", 1}}},
-                         {"spectatorPolicy", "AllAllowed"},
-                         {"teamSize", teamSize}}},
-                       {"lobbyName", TrimAsciiSpaces(lobbyName)},
-                       {"lobbyPassword", nullptr}}},
-                     {"isCustom", true}};
+  Json body = {{"customGameLobby",
+                {{"configuration",
+                  {{"gameMode", queue ? queue->gameMode : "PRACTICETOOL"},
+                   {"gameMutator", ""},
+                   {"gameServerRegion", ""},
+                   {"mapId", queue ? queue->mapId : 11},
+                   {"mutators", {{"id", queue ? queue->id : 1}}},
+                   {"spectatorPolicy", "AllAllowed"},
+                   {"teamSize", teamSize}}},
+                 {"lobbyName", TrimAsciiSpaces(lobbyName)},
+                 {"lobbyPassword", nullptr}}}};
+  // Newer clients refuse a custom lobby that names no queue of theirs; the body they accept
+  // names it at the top, without the older body's isCustom.
+  if (queue) {
+    body["queueId"] = queue->id;
+  } else {
+    body["isCustom"] = true;
+  }
   return TextToBytes(WriteJson(body));
+}
+
+bool ReadCanStartActivity(std::string_view reply) {
+  const std::optional<Json> lobby = ReadJson(reply, {.maxBytes = kMaxReplyBytes});
+  if (!lobby || !lobby->is_object()) return false;
+  const auto canStart = lobby->find("canStartActivity");
+  return canStart != lobby->end() && *canStart == true;
 }
 
 Text BuildQueueLobbyBody(std::uint32_t queueId) {
@@ -193,7 +216,9 @@ void CreateLobbyByQueue(Program& program) {
   if (!credentials) return;
   WebRequest request = LobbyRequest(*credentials);
   request.postText = BuildQueueLobbyBody(*queueId);
-  SendLobbyRequest(program, Control::按钮_根据ID创建, *credentials, std::move(request),
+  std::vector<WebRequest> forms;
+  forms.push_back(std::move(request));
+  SendLobbyRequest(program, Control::按钮_根据ID创建, *credentials, std::move(forms),
                    QueueLobbyLabel);
 }
 
@@ -213,12 +238,19 @@ void CreatePracticeLobby(Program& program) {
   }
   const std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
   if (!credentials) return;
-  WebRequest request = LobbyRequest(*credentials);
   // The name goes from the box's UTF-16 to UTF-8 whole, in any script.
-  request.postBytes =
-      BuildPracticeLobbyBody(*teamSize, program.services.GetControlUtf8(Control::编辑框_名称));
-  SendLobbyRequest(program, Control::按钮_5V5, *credentials, std::move(request),
-                   PracticeLobbyLabel);
+  const std::string name = program.services.GetControlUtf8(Control::编辑框_名称);
+  // Clients since September 2026 take only a body that names their custom queue, older ones
+  // only the older body. The client's own list decides which goes first when it has been
+  // read; the click never waits for it, and a refusal brings the other form.
+  const std::optional<CustomQueue> listed =
+      program.follower ? program.follower->PracticeQueue(*credentials) : std::nullopt;
+  Bytes newer = BuildPracticeLobbyBody(*teamSize, name, listed.value_or(kKnownPracticeQueue));
+  Bytes older = BuildPracticeLobbyBody(*teamSize, name);
+  std::vector<WebRequest> forms(2, LobbyRequest(*credentials));
+  forms[0].postBytes = std::move(listed ? newer : older);
+  forms[1].postBytes = std::move(listed ? older : newer);
+  SendLobbyRequest(program, Control::按钮_5V5, *credentials, std::move(forms), PracticeLobbyLabel);
 }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actions/summoner_record.h"
+#include "client/client_follower.h"
 #include "client/program.h"
 
 namespace tarnwick {
@@ -20,9 +21,19 @@ std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply);
 // The team sizes a custom lobby on the map the practice tool uses allows.
 inline constexpr std::uint32_t kMinTeamSize = 1, kMaxTeamSize = 5;
 
+// The practice tool's custom queue on clients since September 2026, for when the client's own
+// list has not been read yet.
+inline const CustomQueue kKnownPracticeQueue{.id = 3140, .gameMode = "PRACTICETOOL", .mapId = 11};
+
 // The practice-tool lobby request body, in UTF-8 as it is sent; the UTF-8 lobby name is
-// trimmed of spaces here.
-Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName);
+// trimmed of spaces here. Without a queue, the body older clients take (custom lobby, mutator
+// 1); with one, the body newer clients take, which names that custom queue twice and takes its
+// game mode and map.
+Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName,
+                             const std::optional<CustomQueue>& queue = std::nullopt);
+// Whether the client's lobby reply says the lobby can start: canStartActivity read as JSON;
+// false for anything else (an error object, a reply that is not JSON).
+bool ReadCanStartActivity(std::string_view reply);
 Text BuildQueueLobbyBody(std::uint32_t queueId);
 
 // Fetches the profile on the request worker with the credentials it was given and writes the

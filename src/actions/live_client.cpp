@@ -123,6 +123,11 @@ std::string LiveClient::QueueName(std::string_view id) {
   return tarnwick::QueueName(queues_, id);
 }
 
+std::optional<CustomQueue> LiveClient::PracticeQueue(const ClientCredentials& credentials) {
+  if (queuesFor_ != credentials) return std::nullopt;
+  return FindPracticeQueue(queues_);
+}
+
 void LiveClient::OnMessage(std::string message) {
   std::optional<ClientEvent> event = ReadClientEvent(message);
   if (!event) return;

@@ -57,6 +57,7 @@ class LiveClient final : public ClientFollower, private WebSocketListener {
   void LobbyMade() override;
   bool PickQueue() override;
   std::string QueueName(std::string_view id) override;
+  std::optional<CustomQueue> PracticeQueue(const ClientCredentials& credentials) override;
 
  private:
   void ReadQueues(const ClientCredentials& credentials);

@@ -26,6 +26,10 @@ std::string NameOf(const Json& entry) {
   return {};
 }
 
+// The practice tool's map, for a custom queue whose entry does not name one.
+constexpr int kPracticeMapId = 11;
+constexpr std::string_view kPracticeGameMode = "PRACTICETOOL";
+
 }  // namespace
 
 std::vector<QueueEntry> ReadQueueList(std::string_view utf8) {
@@ -44,7 +48,19 @@ std::vector<QueueEntry> ReadQueueList(std::string_view utf8) {
     if (value < 0 || value > std::numeric_limits<int>::max()) continue;
     std::string name = NameOf(entry);
     if (name.empty()) continue;
-    queues.push_back({static_cast<int>(value), std::move(name)});
+    QueueEntry queue;
+    queue.id = static_cast<int>(value);
+    queue.name = std::move(name);
+    if (const auto mode = entry.find("gameMode"); mode != entry.end() && mode->is_string())
+      queue.gameMode = mode->get<std::string>();
+    if (const auto map = entry.find("mapId"); map != entry.end() && map->is_number_integer()) {
+      const std::int64_t mapId = map->get<std::int64_t>();
+      if (mapId > 0 && mapId <= std::numeric_limits<int>::max())
+        queue.mapId = static_cast<int>(mapId);
+    }
+    const auto custom = entry.find("isCustom");
+    queue.isCustom = custom != entry.end() && *custom == true;
+    queues.push_back(std::move(queue));
   }
   std::stable_sort(queues.begin(), queues.end(),
                    [](const QueueEntry& a, const QueueEntry& b) { return a.id < b.id; });
@@ -52,6 +68,16 @@ std::vector<QueueEntry> ReadQueueList(std::string_view utf8) {
                            [](const QueueEntry& a, const QueueEntry& b) { return a.id == b.id; }),
                queues.end());
   return queues;
+}
+
+std::optional<CustomQueue> FindPracticeQueue(const std::vector<QueueEntry>& queues) {
+  for (const QueueEntry& queue : queues) {
+    if (queue.isCustom && queue.gameMode == kPracticeGameMode)
+      return CustomQueue{.id = queue.id,
+                         .gameMode = queue.gameMode,
+                         .mapId = queue.mapId > 0 ? queue.mapId : kPracticeMapId};
+  }
+  return std::nullopt;
 }
 
 std::string QueueMenuText(const QueueEntry& entry) {

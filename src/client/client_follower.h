@@ -2,12 +2,22 @@
 // list. The logic tells it what happened on the window's thread; the application owns it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "client/client_state.h"
 
 namespace tarnwick {
+
+// One of the client's own custom queues, as its queue list describes it: newer clients make a
+// custom lobby only for a body that names one.
+struct CustomQueue {
+  int id = 0;
+  std::string gameMode;
+  int mapId = 0;
+  bool operator==(const CustomQueue&) const = default;
+};
 
 class ClientFollower {
  public:
@@ -21,6 +31,9 @@ class ClientFollower {
   virtual bool PickQueue() = 0;
   // The name of queue `id` (as typed) in UTF-8; empty when it is not known.
   virtual std::string QueueName(std::string_view id) = 0;
+  // The custom queue of the practice tool in the queue list of the client with `credentials`;
+  // nothing when that list has not been read, or offers none.
+  virtual std::optional<CustomQueue> PracticeQueue(const ClientCredentials& credentials) = 0;
 };
 
 }  // namespace tarnwick

@@ -65,6 +65,13 @@ TEST(PracticeLobbyBody, StartTextsGiveTheTemplatesMembersInOrder) {
                  u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
                  u8"\"mutators\":{\"id\":1},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
                  u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"isCustom\":true}"));
+  // The form newer clients take: their custom queue named at the top and as the mutator, as
+  // in the body a client of September 2026 accepted.
+  EXPECT_EQ(BytesToText(BuildPracticeLobbyBody(2, "x", CustomQueue{3140, "PRACTICETOOL", 11})),
+            "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+            "\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
+            "\"mutators\":{\"id\":3140},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":2},"
+            "\"lobbyName\":\"x\",\"lobbyPassword\":null},\"queueId\":3140}");
   EXPECT_EQ(BuildQueueLobbyBody(430), "{\"queueId\":430}");
 }
 
@@ -94,14 +101,19 @@ TEST(PracticeLobbyBody, NameArrivesWholeWhateverItHolds) {
   }
 }
 
-TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
+TEST(CreatePracticeLobby, SendsTheBodyAndReadsCanStartActivity) {
   struct Case {
     const char* reply;
     const char* label;
   } const cases[] = {
       {"{\"canStartActivity\":true,\"gameConfig\":{}}", "true"},
       {"{\"canStartActivity\":false}", "false"},
-      {"{\"canStartActivity\": true}", "false"},  // the marker is literal
+      {"{\n  \"gameConfig\": {\"canStartActivity\": false},\n  \"canStartActivity\" : true\n}",
+       "true"},
+      {"{\"canStartActivity\":\"true\"}", "false"},
+      {"{\"gameConfig\":{\"canStartActivity\":true}}", "false"},
+      {"[{\"canStartActivity\":true}]", "false"},
+      {"{\"canStartActivity\":true", "false"},
       {"", "false"},
   };
   for (const auto& c : cases) {
@@ -115,10 +127,87 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsTheMarker) {
         std::find(calls.begin(), calls.end(),
                   "Open POST https://riot:pass%40word@127.0.0.1:50123/lol-lobby/v2/lobby false"),
         calls.end());
-    EXPECT_EQ(calls.back(),
-              ConcatText("Send bytes [",
-                         BytesToText(BuildPracticeLobbyBody(5, Utf8(u8"5v5训练营"))), "]"));
+    EXPECT_EQ(client.SentBodies(),
+              TextArray{BytesToText(BuildPracticeLobbyBody(5, Utf8(u8"5v5训练营")))});
     EXPECT_EQ(FakeProgram::fetched.size(), 1u) << "one profile fetch per loading";
+  }
+}
+
+// What the live client knows of the client's queue list.
+class FakeFollower final : public ClientFollower {
+ public:
+  std::optional<CustomQueue> practice;
+  bool lobbyMade = false;
+
+  void ClientAnswered(const ClientCredentials&) override {}
+  void LobbyMade() override { lobbyMade = true; }
+  bool PickQueue() override { return false; }
+  std::string QueueName(std::string_view) override { return {}; }
+  std::optional<CustomQueue> PracticeQueue(const ClientCredentials&) override { return practice; }
+};
+
+// The client's list decides which body goes first; a refusal brings the other form once, and
+// only a refusal: a request that failed on the way may have made a lobby.
+TEST(CreatePracticeLobby, TriesTheOtherFormOnceWhenRefused) {
+  const Text older = BytesToText(BuildPracticeLobbyBody(5, Utf8(u8"5v5训练营")));
+  const CustomQueue listed{3150, "PRACTICETOOL", 12};
+  const Text newerListed = BytesToText(BuildPracticeLobbyBody(5, Utf8(u8"5v5训练营"), listed));
+  const Text newerKnown =
+      BytesToText(BuildPracticeLobbyBody(5, Utf8(u8"5v5训练营"), kKnownPracticeQueue));
+  const std::string refused =
+      "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":500,\"implementationDetails\":{},"
+      "\"message\":\"INVALID_LOBBY\"}";
+  const std::string lobby = "{\"canStartActivity\":true}";
+  struct Case {
+    const char* name;
+    std::optional<CustomQueue> practice;
+    std::deque<std::pair<int, std::string>> answers;
+    TextArray sent;
+    const char* label;
+    bool made;
+  } const cases[] = {
+      {"list not read, today's client",
+       std::nullopt,
+       {{500, refused}, {200, lobby}},
+       {older, newerKnown},
+       "true",
+       true},
+      {"list not read, older client", std::nullopt, {{200, lobby}}, {older}, "true", true},
+      {"list names the queue", listed, {{200, lobby}}, {newerListed}, "true", true},
+      {"list names it, the client refuses it",
+       listed,
+       {{400, refused}, {200, lobby}},
+       {newerListed, older},
+       "true",
+       true},
+      {"both refused: the last answer shows",
+       std::nullopt,
+       {{500, refused}, {500, refused}},
+       {older, newerKnown},
+       "false",
+       false},
+      {"failed on the way: not sent again", std::nullopt, {{0, ""}}, {older}, "false", false},
+      {"made but cannot start",
+       std::nullopt,
+       {{200, "{\"canStartActivity\":false}"}},
+       {older},
+       "false",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClient client;
+    FakeFollower follower;
+    follower.practice = c.practice;
+    client.program.follower = &follower;
+    for (const auto& [status, body] : c.answers)
+      client.answers.emplace_back(status, TextToBytes(body));
+    client.Reply("{\"canStartActivity\":true}");  // more sends than answers would show "true"
+    client.Click(CreatePracticeLobby);
+    EXPECT_EQ(client.SentBodies(), c.sent);
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label);
+    EXPECT_EQ(follower.lobbyMade, c.made);
+    EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_5V5));
   }
 }
 

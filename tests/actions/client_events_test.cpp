@@ -90,10 +90,12 @@ TEST(QueueList, AvailableQueuesByIdOnce) {
       "{\"id\":830,\"name\":\"\",\"queueAvailability\":\"Available\"},"
       "{\"id\":440,\"name\":\"No availability\"},"
       "7,null,"
-      "{\"id\":1700,\"name\":\"A&B\\tC\",\"queueAvailability\":\"Available\"}]";
+      "{\"id\":1700,\"name\":\"A&B\\tC\",\"queueAvailability\":\"Available\","
+      "\"gameMode\":\"CHERRY\",\"mapId\":30,\"isCustom\":false}]";
   const std::vector<QueueEntry> queues = ReadQueueList(reply);
-  const std::vector<QueueEntry> expected = {
-      {420, "Ranked"}, {450, "\xE6\x9E\x81\xE5\x9C\xB0"}, {1700, "A&B\tC"}};
+  const std::vector<QueueEntry> expected = {{420, "Ranked", "", 0, false},
+                                            {450, "\xE6\x9E\x81\xE5\x9C\xB0", "", 0, false},
+                                            {1700, "A&B\tC", "CHERRY", 30, false}};
   EXPECT_EQ(queues, expected);
   EXPECT_EQ(QueueMenuText(queues[2]), "1700  A&&B C");
   EXPECT_EQ(QueueName(queues, " 450 "), "\xE6\x9E\x81\xE5\x9C\xB0");
@@ -120,8 +122,59 @@ TEST(QueueList, MenuTextsStayOneLineOfBoundedWidth) {
       {"61 cut at 60", times(zhong, 61), "7  " + times(zhong, 60) + ellipsis},
       {"10 KB", std::string(10240, 'x'), "7  " + std::string(60, 'x') + ellipsis},
   };
-  for (const MenuCase& c : cases)
-    EXPECT_EQ(QueueMenuText({.id = 7, .name = c.name}), c.text) << c.what;
+  for (const MenuCase& c : cases) {
+    QueueEntry entry;
+    entry.id = 7;
+    entry.name = c.name;
+    EXPECT_EQ(QueueMenuText(entry), c.text) << c.what;
+  }
+}
+
+// Only a joinable queue that the client marks custom, in the practice tool's mode, is the one
+// the practice lobby names; the lowest ID when there are several.
+TEST(QueueList, PracticeQueue) {
+  const auto entry = [](int id, const char* rest) {
+    return "{\"id\":" + std::to_string(id) + ",\"name\":\"Q\",\"queueAvailability\":" + rest + "}";
+  };
+  struct Case {
+    const char* name;
+    std::string list;
+    std::optional<CustomQueue> practice;
+  } const cases[] = {
+      {"custom practice queue",
+       "[" +
+           entry(3140,
+                 "\"Available\",\"gameMode\":\"PRACTICETOOL\",\"mapId\":11,\"isCustom\":true") +
+           "]",
+       CustomQueue{3140, "PRACTICETOOL", 11}},
+      {"lowest of two, its own map",
+       "[" +
+           entry(3145,
+                 "\"Available\",\"gameMode\":\"PRACTICETOOL\",\"mapId\":11,\"isCustom\":true") +
+           "," +
+           entry(3141,
+                 "\"Available\",\"gameMode\":\"PRACTICETOOL\",\"mapId\":12,\"isCustom\":true") +
+           "]",
+       CustomQueue{3141, "PRACTICETOOL", 12}},
+      {"no map: the practice map",
+       "[" + entry(3140, "\"Available\",\"gameMode\":\"PRACTICETOOL\",\"isCustom\":true") + "]",
+       CustomQueue{3140, "PRACTICETOOL", 11}},
+      {"not custom",
+       "[" + entry(3140, "\"Available\",\"gameMode\":\"PRACTICETOOL\",\"mapId\":11") + "]",
+       std::nullopt},
+      {"custom as a string",
+       "[" + entry(3140, "\"Available\",\"gameMode\":\"PRACTICETOOL\",\"isCustom\":\"true\"") + "]",
+       std::nullopt},
+      {"disabled",
+       "[" + entry(3140, "\"PlatformDisabled\",\"gameMode\":\"PRACTICETOOL\",\"isCustom\":true") +
+           "]",
+       std::nullopt},
+      {"another mode",
+       "[" + entry(3110, "\"Available\",\"gameMode\":\"CLASSIC\",\"isCustom\":true") + "]",
+       std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FindPracticeQueue(ReadQueueList(c.list)), c.practice) << c.name;
 }
 
 TEST(QueueList, RepliesThatAreNoListGiveNone) {

@@ -2,9 +2,11 @@
 // recording request objects with a scripted reply.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "client/fakes.h"
 #include "web/recording_request_object.h"
@@ -24,6 +26,7 @@ struct FakeClient : FakeProgram {
   Bytes reply;
   int status = 200;
   bool replyRunsOutOfMemory = false;
+  std::deque<std::pair<int, Bytes>> answers;  // per send, before `status` and `reply`
 
   FakeClient() {
     processes.processes = {{7, "LeagueClient.exe", kClientPath}};
@@ -38,6 +41,7 @@ struct FakeClient : FakeProgram {
       object->responseBody = reply;
       object->status = status;
       object->replyRunsOutOfMemory = replyRunsOutOfMemory;
+      object->answers = std::exchange(answers, {});
       requests.push_back(object);
       return object;
     };
@@ -51,6 +55,15 @@ struct FakeClient : FakeProgram {
   }
   // The calls of the one request made so far.
   const TextArray& Calls() const { return requests.at(0)->calls; }
+  // The bodies the lobby requests sent, in order.
+  TextArray SentBodies() const {
+    TextArray bodies;
+    for (const auto& request : requests)
+      for (const Text& call : request->calls)
+        if (call.starts_with("Send bytes [") || call.starts_with("Send text ["))
+          bodies.push_back(call.substr(call.find('[') + 1, call.size() - call.find('[') - 2));
+    return bodies;
+  }
 };
 
 }  // namespace tarnwick

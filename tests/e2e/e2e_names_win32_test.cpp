@@ -99,10 +99,11 @@ TEST_F(Names, TypedNumbersAreSentAsNumbers) {
   app_.SetText(kTeamSizeBox, L" ３");
   EXPECT_EQ(ClickForStatus(kPracticeButton, L"-"), L"true");
   const auto lobbies = sim_.Requests(kLobbyPath);
-  ASSERT_EQ(lobbies.size(), 2u);
+  // The practice lobby may take two bodies: the older one is refused before the list is in.
+  ASSERT_GE(lobbies.size(), 2u);
   EXPECT_EQ(lobbies[0].body, "{\"queueId\":430}");
-  const nlohmann::json practice = nlohmann::json::parse(lobbies[1].body, nullptr, false);
-  ASSERT_TRUE(practice.is_object()) << lobbies[1].body;
+  const nlohmann::json practice = nlohmann::json::parse(lobbies.back().body, nullptr, false);
+  ASSERT_TRUE(practice.is_object()) << lobbies.back().body;
   EXPECT_EQ(practice["customGameLobby"]["configuration"]["teamSize"], 3);
   EXPECT_EQ(app_.Close(), 0u);
 }

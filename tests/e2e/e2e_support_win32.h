@@ -169,6 +169,25 @@ class Simulator {
     DeleteFileW((dir_ + L"\\events.log").c_str());
     DeleteFileW((dir_ + L"\\requests.log").c_str());
     DeleteFileW((dir_ + L"\\lobby.json").c_str());
+    DeleteFileW((dir_ + L"\\lobbies.log").c_str());
+  }
+  // The lobby requests in the order the client answered them: its status and the body.
+  std::vector<std::pair<int, std::string>> LobbyAnswers() const {
+    std::vector<std::pair<int, std::string>> answers;
+    const std::string log = ReadWholeFile(dir_ + L"\\lobbies.log").value_or("");
+    for (std::size_t at = 0; at < log.size();) {
+      std::size_t end = log.find('\n', at);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(at, end - at);
+      at = end + 1;
+      const std::size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      std::string body;
+      for (std::size_t i = space + 1; i + 1 < line.size(); i += 2)
+        body += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+      answers.emplace_back(std::stoi(line.substr(0, space)), std::move(body));
+    }
+    return answers;
   }
   std::vector<LoggedRequest> Requests(const std::string& path = "") const {
     std::vector<LoggedRequest> requests;

@@ -48,21 +48,40 @@ TEST_F(EndToEnd, SignedOutPlayerPutsTheStartTextsBack) {
   EXPECT_EQ(app_.Close(), 0u);
 }
 
+// The practice lobby's two bodies with the start texts: the one clients since September 2026
+// take, naming their custom practice-tool queue, and the one older clients take.
+const std::string kNewerPracticeBody = Utf8(
+    u8"{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+    u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
+    u8"\"mutators\":{\"id\":3140},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
+    u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"queueId\":3140}");
+const std::string kOlderPracticeBody = Utf8(
+    u8"{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+    u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
+    u8"\"mutators\":{\"id\":1},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
+    u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"isCustom\":true}");
+
 TEST_F(EndToEnd, PracticeLobbySendsTheStartTextsAsUtf8) {
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
 
-  const auto lobbies = sim_.Requests(kLobbyPath);
-  ASSERT_EQ(lobbies.size(), 1u);
-  const LoggedRequest& lobby = lobbies[0];
-  EXPECT_EQ(lobby.method, "POST");
-  EXPECT_EQ(lobby.body,
-            Utf8(u8"{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
-                 u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
-                 u8"\"mutators\":{\"id\":1},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
-                 u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"isCustom\":true}"));
+  // Today's client: one lobby, made from the body that names its practice queue. The click
+  // does not wait for the queue list; sent before the list is in, the older body goes first
+  // and is refused.
+  const auto answers = sim_.LobbyAnswers();
+  ASSERT_FALSE(answers.empty());
+  ASSERT_LE(answers.size(), 2u);
+  EXPECT_EQ(answers.back(), std::pair(200, kNewerPracticeBody));
+  if (answers.size() == 2) {
+    EXPECT_EQ(answers.front(), std::pair(500, kOlderPracticeBody));
+  }
   EXPECT_EQ(sim_.LobbyName(), Utf8(u8"5v5训练营"));
 
+  const auto lobbies = sim_.Requests(kLobbyPath);
+  ASSERT_EQ(lobbies.size(), answers.size());
+  const LoggedRequest& lobby = lobbies.back();
+  EXPECT_EQ(lobby.method, "POST");
+  EXPECT_EQ(lobby.body, kNewerPracticeBody);
   const std::string port = sim_.LockfileMember(3), password = sim_.LockfileMember(4);
   // The caller's lines in their order, then the completed ones, then the platform's own.
   const std::vector<std::string> expected = {
@@ -81,6 +100,29 @@ TEST_F(EndToEnd, PracticeLobbySendsTheStartTextsAsUtf8) {
   EXPECT_EQ(lobby.headers, expected);
   EXPECT_TRUE(app_.NoMessageWithin(300));
   EXPECT_EQ(app_.Close(), 0u);
+}
+
+// An older client lists no custom queues: the older body, alone; and when today's client
+// could not give its list, a refusal of the older body brings the newer one.
+TEST_F(EndToEnd, PracticeLobbyOnOlderClientsAndWithoutTheList) {
+  struct Case {
+    const char* scenario;
+    std::vector<std::pair<int, std::string>> answers;
+  };
+  const Case cases[] = {
+      {"custom-queues=0", {{200, kOlderPracticeBody}}},
+      {"queues=0", {{500, kOlderPracticeBody}, {200, kNewerPracticeBody}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    // The list is read once per client: the scenario is in place before the tool starts.
+    ASSERT_TRUE(sim_.Control(std::string("reset\n") + c.scenario));
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+    sim_.ClearLog();
+    EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
+    EXPECT_EQ(sim_.LobbyAnswers(), c.answers);
+    EXPECT_EQ(app_.Close(), 0u);
+  }
 }
 
 TEST_F(EndToEnd, PracticeLobbyNameAndRejection) {

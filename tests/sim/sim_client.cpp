@@ -39,6 +39,12 @@
 //   profile-hang=1|0     1: the player record is not answered while the setting holds
 //   queues-drip=1|0      1: the queue list's reply drips, a byte every drip-ms
 //   queues=1|0           0: the queue list answers 404
+//   custom-queues=1|0    1 (default): a client since September 2026, whose queue list has its
+//                        custom queues (3140 the practice tool's) and which makes a custom
+//                        lobby only for a body naming one of them as "queueId" and as
+//                        mutators.id; the older body (mutator 1, isCustom) gets the 500
+//                        INVALID_LOBBY those clients answer. 0: an older client, without
+//                        custom queues, which takes only the older body
 //   queues-hex=HEX       the queue list is answered with these bytes instead
 // Events, sent on every open event stream (DIR/events.log lists "open", "subscribe TOPIC"
 // and "closed"):
@@ -61,7 +67,8 @@
 // The control file is DIR/control; write it elsewhere and rename it into place. Every API
 // start writes the lockfile's host path to DIR/lockfile-path. Every API
 // request is appended to DIR/requests.log as "request METHOD TARGET", "header LINE" lines,
-// "body HEX" and "end"; the last lobby made is in DIR/lobby.json.
+// "body HEX" and "end"; the last lobby made is in DIR/lobby.json, and every lobby request's
+// answer in DIR/lobbies.log as "STATUS BODYHEX", one line each, in the order answered.
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <poll.h>
@@ -141,6 +148,7 @@ struct Settings {
   bool profileHang = false;
   bool queuesDrip = false;
   bool queues = true;
+  bool customQueues = true;
   std::optional<std::string> queuesReply;
   std::size_t replyPad = 0;
 };
@@ -214,6 +222,8 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.queuesDrip = value == "1";
   } else if (name == "queues") {
     settings.queues = value != "0";
+  } else if (name == "custom-queues") {
+    settings.customQueues = value != "0";
   } else if (name == "queues-hex") {
     settings.queuesReply = FromHex(value);
     return settings.queuesReply.has_value();
@@ -228,15 +238,21 @@ std::string ErrorObject(int status, std::string_view message) {
          ",\"implementationDetails\":{},\"message\":" + Quote(message) + "}";
 }
 
+// Chinese servers give 16-digit IDs, beyond 32 bits and beyond a double's exact integers' half.
+constexpr std::string_view kAccountId = "2438639679219808";
+
 // Compact, members in the order the client writes them; `padding` makes an event large.
 std::string PlayerRecord(const Settings& settings, std::size_t padding = 0) {
-  return "{\"accountId\":2897413365,\"displayName\":" + Quote(settings.displayName) +
+  return "{\"accountId\":" + std::string(kAccountId) +
+         ",\"displayName\":" + Quote(settings.displayName) +
          ",\"gameName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
          ",\"internalName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
          ",\"nameChangeFlag\":false,\"percentCompleteForNextLevel\":29,\"privacy\":\"PUBLIC\","
          "\"profileIconId\":4568,\"puuid\":\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\","
          "\"rerollPoints\":{\"currentPoints\":250,\"maxRolls\":2,\"numberOfRolls\":1,"
-         "\"pointsCostToRoll\":250,\"pointsToReroll\":0},\"summonerId\":4013862247,"
+         "\"pointsCostToRoll\":250,\"pointsToReroll\":0},\"summonerId\":" +
+         std::string(kAccountId) +
+         ","
          "\"summonerLevel\":" +
          std::to_string(settings.level) + ",\"tagLine\":\"60123\",\"unnamed\":false," +
          (padding > 0 ? "\"padding\":\"" + std::string(padding, 'x') + "\"," : "") +
@@ -249,72 +265,192 @@ struct Reply {
   std::string body;
 };
 
+struct Queue {
+  int id;
+  std::u8string_view name;
+  std::string_view availability;
+  std::string_view gameMode = "CLASSIC";
+  int mapId = 11;
+  bool custom = false;
+};
+
 // Out of ID order, with queues the player cannot join, as the client lists them.
-std::string QueueList() {
-  struct Queue {
-    int id;
-    std::u8string_view name;
-    std::string_view availability;
+constexpr Queue kQueues[] = {
+    {450, u8"极地大乱斗", "Available", "ARAM", 12},    {420, u8"单双排位", "Available"},
+    {900, u8"无限乱斗", "PlatformDisabled", "URF"},    {430, u8"匹配模式", "Available"},
+    {490, u8"快速匹配", "DoesntMeetRequirements"},     {440, u8"灵活组排", "Available"},
+    {1700, u8"斗魂竞技场", "Available", "CHERRY", 30}, {830, u8"入门人机", "Available"},
+};
+// The custom queues of clients since September 2026; the disabled one has no name, as there.
+constexpr Queue kCustomQueues[] = {
+    {3140, u8"多人训练模式 自定义", "Available", "PRACTICETOOL", 11, true},
+    {3100, u8"召唤师峡谷 自选模式 自定义", "Available", "CLASSIC", 11, true},
+    {3150, u8"", "PlatformDisabled", "URF", 11, true},
+    {3110, u8"召唤师峡谷 征召模式 自定义", "Available", "CLASSIC", 11, true},
+    {3210, u8"嚎哭深渊 征召模式 自定义", "Available", "ARAM", 12, true},
+};
+
+// An entry as the client writes it: members in name order, nulls among them; "isCustom"
+// only on clients that have custom queues.
+nlohmann::json QueueEntry(const Queue& queue, bool customQueues) {
+  nlohmann::json entry = {
+      {"allowablePremadeSizes", queue.custom ? nlohmann::json::array({0, 1, 2, 3, 4, 5})
+                                             : nlohmann::json::array({1, 2, 3, 4, 5})},
+      {"areFreeChampionsAllowed", true},
+      {"assetMutator", ""},
+      {"category", queue.custom ? "Custom" : "PvP"},
+      {"championsRequiredToPlay", 16},
+      {"description", Utf8(queue.name)},
+      {"detailedDescription", ""},
+      {"gameMode", queue.gameMode},
+      {"gameTypeConfig",
+       {{"gameModeOverride", nullptr},
+        {"id", 1},
+        {"name", "GAME_CFG_TEAM_BUILDER_BLIND"},
+        {"numPlayersPerTeamOverride", nullptr}}},
+      {"id", queue.id},
+      {"isRanked", queue.id == 420 || queue.id == 440},
+      {"lastToggledOffTime", 0},
+      {"mapId", queue.mapId},
+      {"maximumParticipantListSize", queue.custom ? 14 : 5},
+      {"minLevel", 1},
+      {"name", Utf8(queue.name)},
+      {"numPlayersPerTeam", 5},
+      {"queueAvailability", queue.availability},
+      {"shortName", Utf8(queue.name)},
+      {"type", "NORMAL"},
   };
-  static constexpr Queue kQueues[] = {
-      {450, u8"极地大乱斗", "Available"},
-      {420, u8"单双排位", "Available"},
-      {900, u8"无限乱斗", "PlatformDisabled"},
-      {430, u8"匹配模式", "Available"},
-      {490, u8"快速匹配", "DoesntMeetRequirements"},
-      {440, u8"灵活组排", "Available"},
-      {1700, u8"斗魂竞技场", "Available"},
-      {830, u8"入门人机", "Available"},
-  };
-  std::string list = "[";
-  for (const Queue& queue : kQueues) {
-    if (list.size() > 1) list += ",";
-    list += "{\"category\":\"PvP\",\"description\":" + Quote(Utf8(queue.name)) +
-            ",\"gameMode\":\"CLASSIC\",\"id\":" + std::to_string(queue.id) +
-            ",\"isRanked\":false,\"mapId\":11,\"name\":" + Quote(Utf8(queue.name)) +
-            ",\"numPlayersPerTeam\":5,\"queueAvailability\":" + Quote(queue.availability) +
-            ",\"shortName\":" + Quote(Utf8(queue.name)) + "}";
-  }
-  return list + "]";
+  if (customQueues) entry["isCustom"] = queue.custom;
+  return entry;
 }
 
+std::string QueueList(const Settings& settings) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Queue& queue : kQueues) list.push_back(QueueEntry(queue, settings.customQueues));
+  if (settings.customQueues)
+    for (const Queue& queue : kCustomQueues) list.push_back(QueueEntry(queue, true));
+  return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Why the client refuses a lobby request, as its 500 says; nothing when it makes the lobby.
+// A custom lobby must name one of the client's own custom queues, at the top and as the
+// mutator (a body that a client of 16.18 accepted); an older client knows no such queues and
+// takes the older body alone.
+std::optional<std::string> RefusedLobby(const nlohmann::json& request, const Settings& settings) {
+  const auto custom = request.find("customGameLobby");
+  if (custom == request.end()) return std::nullopt;
+  const nlohmann::json* mutator = nullptr;
+  if (custom->is_object() && custom->contains("configuration") &&
+      (*custom)["configuration"].is_object() && (*custom)["configuration"].contains("mutators") &&
+      (*custom)["configuration"]["mutators"].is_object() &&
+      (*custom)["configuration"]["mutators"].contains("id"))
+    mutator = &(*custom)["configuration"]["mutators"]["id"];
+  const auto queueId = request.find("queueId");
+  if (!settings.customQueues)
+    return queueId == request.end() ? std::nullopt : std::optional<std::string>("INVALID_LOBBY");
+  if (queueId == request.end() || !queueId->is_number_integer() || !mutator || *mutator != *queueId)
+    return "INVALID_LOBBY";
+  for (const Queue& queue : kCustomQueues)
+    if (queue.id == *queueId && queue.availability == "Available") {
+      const nlohmann::json& configuration = (*custom)["configuration"];
+      if (configuration.value("gameMode", "") != queue.gameMode ||
+          configuration.value("mapId", 0) != queue.mapId)
+        return "INVALID_LOBBY";
+      return std::nullopt;
+    }
+  return "INVALID_LOBBY";
+}
+
+// The lobby as a client of 2026 answers it: members in name order, nulls, empty names where
+// the Riot ID has taken their place, the 16-digit ID.
 std::string Lobby(const nlohmann::json& request, const Settings& settings) {
-  const nlohmann::json custom = request.value("customGameLobby", nlohmann::json());
-  const nlohmann::json configuration =
-      custom.is_object() ? custom.value("configuration", nlohmann::json()) : nlohmann::json();
-  const auto memberText = [](const nlohmann::json& object, const char* name) {
-    return object.is_object() && object.contains(name) ? object[name].dump() : "";
-  };
-  const bool practice = !custom.is_null();
-  const std::string queueId = memberText(request, "queueId"),
-                    teamSize = memberText(configuration, "teamSize");
-  const std::string queue = practice ? "-1" : (queueId.empty() ? "0" : queueId);
-  const std::string size = teamSize.empty() ? "5" : teamSize;
-  const std::string lobbyName =
+  using nlohmann::json;
+  const json custom = request.value("customGameLobby", json());
+  const json configuration = custom.is_object() ? custom.value("configuration", json()) : json();
+  const bool practice = custom.is_object();
+  const json queueId = request.value("queueId", json());
+  const json teamSize =
+      configuration.is_object() ? configuration.value("teamSize", json(5)) : json(5);
+  const json lobbyName =
       custom.is_object() && custom.contains("lobbyName") && custom["lobbyName"].is_string()
-          ? custom["lobbyName"].get<std::string>()
-          : "";
+          ? custom["lobbyName"]
+          : json("");
   // The local member as the client lists it, once among the members and once on its own.
-  const std::string member =
-      "{\"allowedChangeActivity\":true,\"allowedInviteOthers\":true,\"allowedKickOthers\":true,"
-      "\"allowedStartActivity\":true,\"allowedToggleInvite\":true,\"autoFillEligible\":false,"
-      "\"firstPositionPreference\":\"\",\"gameName\":" +
-      Quote(settings.memberName) +
-      ",\"isBot\":false,\"isLeader\":true,\"isSpectator\":false,\"puuid\":"
-      "\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\",\"ready\":true,\"secondPositionPreference\":"
-      "\"\",\"summonerIconId\":4568,\"summonerId\":4013862247,\"summonerLevel\":187,"
-      "\"tagLine\":\"60123\",\"teamId\":0}";
-  return "{\"canStartActivity\":" + settings.canStart +
-         ",\"chatRoomId\":\"c1~3f8a2b6e4d1c4f0a9b7e5d3c2a1f0e9d\",\"gameConfig\":{"
-         "\"allowablePremadeSizes\":[1,2,3,4,5],\"customLobbyName\":" +
-         Quote(lobbyName) + ",\"customTeamSize\":" + size +
-         ",\"gameMode\":" + (practice ? "\"PRACTICETOOL\"" : "\"CLASSIC\"") +
-         ",\"isCustom\":" + (practice ? "true" : "false") +
-         ",\"isLobbyFull\":false,\"mapId\":11,\"maxLobbySize\":" + (practice ? "10" : "5") +
-         ",\"queueId\":" + queue + "},\"invitations\":[],\"localMember\":" + member +
-         ",\"members\":[" + member +
-         "],"
-         "\"partyId\":\"0f5e2d7c-9a41-4b3e-8c6d-1e2f3a4b5c6d\",\"partyType\":\"open\"}";
+  const json member = {
+      {"allowedChangeActivity", true},
+      {"allowedInviteOthers", true},
+      {"allowedKickOthers", true},
+      {"allowedStartActivity", true},
+      {"allowedToggleInvite", true},
+      {"autoFillEligible", false},
+      {"botChampionId", 0},
+      {"botDifficulty", "NONE"},
+      {"botId", ""},
+      {"fifthPositionPreference", nullptr},
+      {"firstPositionPreference", practice ? "" : "TOP"},
+      {"gameName", settings.memberName},
+      {"intraSubteamPosition", nullptr},
+      {"isBot", false},
+      {"isLeader", true},
+      {"isSpectator", false},
+      {"memberData", nullptr},
+      {"playerSlots", json::array()},
+      {"puuid", "6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5"},
+      {"ready", true},
+      {"secondPositionPreference", practice ? "" : "FILL"},
+      {"strawberryMapId", nullptr},
+      {"subteamIndex", nullptr},
+      {"summonerIconId", 4568},
+      {"summonerId", json::parse(kAccountId)},
+      {"summonerInternalName", ""},
+      {"summonerLevel", settings.level},
+      {"summonerName", ""},
+      {"tagLine", "60123"},
+      {"teamId", 0},
+  };
+  const std::string mode = practice ? configuration.value("gameMode", "PRACTICETOOL") : "CLASSIC";
+  const json lobby = {
+      {"canStartActivity", json::parse(settings.canStart, nullptr, false)},
+      {"gameConfig",
+       {{"allowablePremadeSizes",
+         practice ? json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) : json::array({1, 2, 3, 4, 5})},
+        {"customLobbyName", lobbyName},
+        {"customMutatorName", ""},
+        {"customRewardsDisabledReasons", json::array()},
+        {"customSpectatorPolicy", practice ? "AllAllowed" : "NotAllowed"},
+        {"customSpectators", json::array()},
+        {"customTeam100", practice ? json::array({member}) : json::array()},
+        {"customTeam200", json::array()},
+        {"customTeamSize", teamSize},
+        {"gameMode", mode},
+        {"isCustom", practice},
+        {"isLobbyFull", false},
+        {"mapId", practice ? configuration.value("mapId", json(11)) : json(11)},
+        {"maxLobbySize", practice ? 10 : 5},
+        {"maxTeamSize", 5},
+        {"pickType", ""},
+        {"premadeSizeAllowed", true},
+        {"queueId", practice ? (queueId.is_null() ? json(-1) : queueId)
+                             : (queueId.is_null() ? json(0) : queueId)},
+        {"showPositionSelector", !practice}}},
+      {"invitations", json::array({{{"invitationId", ""},
+                                    {"invitationType", "invalid"},
+                                    {"state", "Accepted"},
+                                    {"timestamp", "0"},
+                                    {"toPuuid", "6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5"},
+                                    {"toSummonerId", json::parse(kAccountId)},
+                                    {"toSummonerName", ""}}})},
+      {"localMember", member},
+      {"members", json::array({member})},
+      {"multiUserChatId", "0f5e2d7c-9a41-4b3e-8c6d-1e2f3a4b5c6d"},
+      {"partyId", "0f5e2d7c-9a41-4b3e-8c6d-1e2f3a4b5c6d"},
+      {"partyType", "open"},
+      {"popularChampions", json::array()},
+      {"restrictions", json::array()},
+      {"scarcePositions", json::array()},
+      {"warnings", json::array()},
+  };
+  return lobby.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // --- HTTP over TLS ---------------------------------------------------------------------
@@ -367,6 +503,7 @@ class Simulator {
         defaults_(settings),
         settings_(std::move(settings)),
         log_(dir_ / "requests.log"),
+        lobbies_(dir_ / "lobbies.log"),
         // Self-signed for 127.0.0.1, as the client's own certificate is: no client trusts it.
         tls_(test_http::MakeTlsContext(
             {.commonName = "127.0.0.1", .validFrom = -24 * 3600, .validUntil = 365L * 24 * 3600})) {
@@ -809,14 +946,19 @@ class Simulator {
     }
     if (path == "/lol-game-queues/v1/queues" && request.method == "GET") {
       if (!settings.queues) return {404, ErrorObject(404, "Invalid URI format")};
-      return {200, settings.queuesReply.value_or(QueueList())};
+      return {200, settings.queuesReply.value_or(QueueList(settings))};
     }
     if (path == "/lol-lobby/v2/lobby" && request.method == "POST") {
       const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
       if (!body.is_object()) return {400, ErrorObject(400, "Unable to parse the request body.")};
       if (!settings.signedIn) return {404, ErrorObject(404, "You are not logged in.")};
+      if (const std::optional<std::string> refused = RefusedLobby(body, settings)) {
+        lobbies_.Append("500 " + test_http::ToHex(request.body));
+        return {500, ErrorObject(500, *refused)};
+      }
       std::string lobby = Lobby(body, settings);
       test_http::WriteFileAtomically(dir_ / "lobby.json", lobby);
+      lobbies_.Append("200 " + test_http::ToHex(request.body));
       return {200, settings.lobbyReply.value_or(std::move(lobby))};
     }
     return {404, ErrorObject(404, "Invalid URI format")};
@@ -834,6 +976,7 @@ class Simulator {
   int port_ = 0;
   int listener_ = -1;
   test_http::RequestLog log_;
+  test_http::LineLog lobbies_;
   test_http::RequestLog secondLog_{dir_ / "second-port.log"};
   std::atomic<int> secondPort_ = 0;
   std::vector<int> open_;  // guarded by mutex_
@@ -883,8 +1026,8 @@ int Main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
   fs::create_directories(dir);
-  for (const char* stale :
-       {"control", "ack", "requests.log", "lobby.json", "second-port.log", "events.log"})
+  for (const char* stale : {"control", "ack", "requests.log", "lobby.json", "lobbies.log",
+                            "second-port.log", "events.log"})
     fs::remove(dir / stale);
 
   Simulator simulator(dir, client, wineRun, settings);

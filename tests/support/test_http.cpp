@@ -223,15 +223,25 @@ void RequestLog::Append(const Request& request, std::string_view scheme) {
   if (!scheme.empty()) record += std::string(scheme) + " ";
   record += request.method + " " + request.target + "\n";
   for (const std::string& line : request.headers) record += "header " + line + "\n";
-  record += "body ";
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (const unsigned char c : request.body) {
-    record += kHex[c >> 4];
-    record += kHex[c & 15];
-  }
-  record += "\nend\n";
+  record += "body " + ToHex(request.body) + "\nend\n";
   const std::lock_guard lock(mutex_);
   std::ofstream(path_, std::ios::app | std::ios::binary) << record << std::flush;
+}
+
+void LineLog::Append(std::string_view line) {
+  const std::lock_guard lock(mutex_);
+  std::ofstream(path_, std::ios::app | std::ios::binary) << line << '\n' << std::flush;
+}
+
+std::string ToHex(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const unsigned char c : bytes) {
+    hex += kHex[c >> 4];
+    hex += kHex[c & 15];
+  }
+  return hex;
 }
 
 std::optional<std::string> Compress(std::string_view body, std::string_view coding) {

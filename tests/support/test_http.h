@@ -102,6 +102,20 @@ class RequestLog {
   const std::filesystem::path path_;
 };
 
+// Appends one line at a time to a file; safe to use from several threads.
+class LineLog {
+ public:
+  explicit LineLog(std::filesystem::path path) : path_(std::move(path)) {}
+  void Append(std::string_view line);
+
+ private:
+  std::mutex mutex_;
+  const std::filesystem::path path_;
+};
+
+// Two lowercase hex digits a byte.
+std::string ToHex(std::string_view bytes);
+
 // `body` compressed as a Content-Encoding names it, "gzip" or "deflate" (the zlib format);
 // nothing for another coding.
 std::optional<std::string> Compress(std::string_view body, std::string_view coding);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <new>
+#include <utility>
 
 #include "web/request_object.h"
 
@@ -17,6 +19,9 @@ class RecordingRequestObject final : public RequestObject {
   int status = 0;
   std::atomic<bool> aborted = false;
   bool replyRunsOutOfMemory = false;  // ResponseBody throws, as a huge reply can
+  // Status and body of the next sends, one pair each; `status` and `responseBody` answer the
+  // sends after them.
+  std::deque<std::pair<int, Bytes>> answers;
 
   bool SetTimeouts(int resolve, int connect, int send, int receive) override {
     return Record(ConcatText("SetTimeouts ", NumberToText(resolve), " ", NumberToText(connect), " ",
@@ -34,8 +39,12 @@ class RecordingRequestObject final : public RequestObject {
   bool SetRequestHeader(const Text& name, const Text& value) override {
     return Record(ConcatText("SetRequestHeader [", name, "] [", value, "]"));
   }
-  bool Send(const Text& body) override { return Record(ConcatText("Send text [", body, "]")); }
+  bool Send(const Text& body) override {
+    NextAnswer();
+    return Record(ConcatText("Send text [", body, "]"));
+  }
   bool Send(const Bytes& body) override {
+    NextAnswer();
     return Record(ConcatText("Send bytes [", BytesToText(body), "]"));
   }
   Bytes ResponseBody() override {
@@ -48,6 +57,11 @@ class RecordingRequestObject final : public RequestObject {
   void Abort() override { aborted = true; }
 
  private:
+  void NextAnswer() {
+    if (answers.empty()) return;
+    std::tie(status, responseBody) = std::move(answers.front());
+    answers.pop_front();
+  }
   bool Record(Text call) {
     calls.push_back(std::move(call));
     return true;

@@ -1,0 +1,181 @@
+// The readers against replies that real clients gave, captured and published by others and
+// kept outside this repository: what a person reading each file would expect is what the
+// tool must read. Envelopes hold the reply in their member "body".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "actions/actions.h"
+#include "actions/client_events.h"
+#include "actions/fake_client.h"
+#include "actions/queue_list.h"
+#include "json/json_reader.h"
+
+namespace tarnwick {
+namespace {
+
+std::filesystem::path CaptureFolder() {
+  if (const char* folder = std::getenv("TARNWICK_REAL_REPLIES")) return folder;
+  return TARNWICK_REAL_REPLIES;
+}
+
+std::string ReadCapture(const std::string& name) {
+  const std::filesystem::path path = CaptureFolder() / name;
+  std::ifstream file(path, std::ios::binary);
+  // A missing capture fails the test: the folder travels beside the repository.
+  EXPECT_TRUE(file) << "missing capture " << path;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The reply inside an envelope, as the capturer wrote it: indented by two.
+std::string EnvelopeBody(const std::string& name) {
+  const Json envelope = Json::parse(ReadCapture(name), nullptr, false);
+  EXPECT_TRUE(envelope.is_object() && envelope.contains("body")) << name;
+  return envelope.is_object() ? envelope.value("body", Json()).dump(2) : std::string();
+}
+
+// The file without the "//" comments its author added after each line.
+std::string WithoutLineComments(const std::string& text) {
+  std::string out;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\' && i + 1 < text.size()) {
+        out += c;
+        c = text[++i];
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+      out += '\n';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+struct PlayerCase {
+  const char* file;
+  std::string reply;
+  PlayerProfile expected;
+};
+
+std::vector<PlayerCase> PlayerRecords() {
+  return {
+      {"2026, Riot ID only",
+       EnvelopeBody("current-summoner.eune-2026.kustom-envelope.json"),
+       {"PRT Empty#EUNE", "552", "2417/2688"}},
+      {"2025, Chinese name, 16-digit IDs, digits as the tag",
+       WithoutLineComments(ReadCapture("current-summoner.zh_CN-HN1-2025.annotated.jsonc")),
+       {Utf8(u8"犀利哥#56399"), "135", "449/3072"}},
+      {"2023, display name beside the Riot ID",
+       ReadCapture("unsourced/current-summoner.euw-2023-transition.js-literal.json"),
+       {"Katxu", "509", "1175/3072"}},
+      {"before Riot IDs",
+       ReadCapture("unsourced/current-summoner.na-legacy-no-riotid.py-docstring.json"),
+       {"Feyeing", "244", "406/3456"}},
+  };
+}
+
+TEST(RealReplies, PlayerRecordsAsReplyAndAsEvent) {
+  for (const PlayerCase& c : PlayerRecords()) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(ReadPlayerProfile(c.reply), c.expected);
+    // The stream sends the same record as the data of an event.
+    const std::string event =
+        "[8,\"OnJsonApiEvent_lol-summoner_v1_current-summoner\",{\"data\":" + c.reply +
+        ",\"eventType\":\"Update\",\"uri\":\"/lol-summoner/v1/current-summoner\"}]";
+    const std::optional<ClientEvent> read = ReadClientEvent(event);
+    ASSERT_TRUE(read && std::holds_alternative<SummonerEvent>(*read));
+    const auto& summoner = std::get<SummonerEvent>(*read);
+    EXPECT_EQ(PlayerProfile({summoner.name, summoner.level, summoner.experience}), c.expected);
+  }
+}
+
+TEST(RealReplies, QueueLists) {
+  struct Case {
+    const char* file;
+    std::size_t joinable;
+    std::optional<CustomQueue> practice;
+  } const cases[] = {
+      // Today's list: the custom queues, the practice tool's among them.
+      {"queues.en.2026-03.compact.json", 37, CustomQueue{3140, "PRACTICETOOL", 11}},
+      // Older clients have no custom queues.
+      {"queues.en_US-NA.2023-06-08.lcu-schema.json", 17, std::nullopt},
+      {"queues.en_US-NA.2023-10-23.lcu-schema.json", 18, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<QueueEntry> queues = ReadQueueList(ReadCapture(c.file));
+    EXPECT_EQ(queues.size(), c.joinable);
+    EXPECT_EQ(FindPracticeQueue(queues), c.practice);
+    ASSERT_FALSE(queues.empty());
+    EXPECT_EQ(queues.front().id, 400);
+    EXPECT_EQ(QueueName(queues, "420"), queues[1].name);
+  }
+  const std::vector<QueueEntry> today =
+      ReadQueueList(ReadCapture("queues.en.2026-03.compact.json"));
+  EXPECT_EQ(QueueName(today, "3140"), "Multiplayer Practice Tool Custom");
+  EXPECT_EQ(QueueName(today, "3150"), "") << "disabled and unnamed";
+}
+
+TEST(RealReplies, LobbyRepliesAndEvents) {
+  struct Case {
+    const char* file;
+    bool canStart;
+  } const cases[] = {
+      {"lobby.custom-3100.eune-2026.kustom-envelope.json", true},
+      {"lobby.custom-3100-two-players.eune-2026.kustom-envelope.json", true},
+      {"lobby.post-custom-3110.eune-2026.kustom-envelope.json", true},
+      {"lobby.post-legacy-custom.500-INVALID_LOBBY.kustom-envelope.json", false},
+      {"lobby-invitations.404-LOBBY_NOT_FOUND.kustom-envelope.json", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReadCanStartActivity(EnvelopeBody(c.file)), c.canStart) << c.file;
+  EXPECT_TRUE(
+      ReadCanStartActivity(ReadCapture("unsourced/lobby.queue-430.2021.rust-comment.json")));
+
+  // The recording keeps each event unpacked; as the client sends it, it is a frame.
+  std::istringstream lines(ReadCapture("events.custom-lobby.eune-2026.kustom-ws-lines.ndjson"));
+  int lobbies = 0, others = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const Json recorded = Json::parse(line, nullptr, false);
+    ASSERT_TRUE(recorded.is_object()) << line.substr(0, 60);
+    const Json frame = Json::array({8,
+                                    recorded["topic"],
+                                    {{"data", recorded["data"]},
+                                     {"eventType", recorded["eventType"]},
+                                     {"uri", recorded["uri"]}}});
+    const std::optional<ClientEvent> event = ReadClientEvent(frame.dump());
+    if (recorded["uri"] == "/lol-lobby/v2/lobby") {
+      ++lobbies;
+      ASSERT_TRUE(event && std::holds_alternative<LobbyEvent>(*event));
+      EXPECT_EQ(std::get<LobbyEvent>(*event).canStart, "true");
+    } else {
+      ++others;
+      EXPECT_FALSE(event) << recorded["uri"];
+    }
+  }
+  EXPECT_EQ(lobbies, 2);
+  EXPECT_EQ(others, 7);
+
+  std::istringstream frames(ReadCapture("unsourced/events.raw-wamp-frames.from-code-comments.txt"));
+  for (std::string frame; std::getline(frames, frame);) {
+    if (frame.empty()) continue;
+    EXPECT_FALSE(ReadClientEvent(frame)) << "another route: " << frame.substr(0, 60);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

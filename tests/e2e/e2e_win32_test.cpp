@@ -265,16 +265,21 @@ TEST_F(EndToEnd, PasswordShapedLikeAnAddressStaysInItsPlace) {
     app.Click(kPracticeButton);
     EXPECT_TRUE(WaitFor([&] { return app.Text(kStatus) != L"-"; }, 15000));
     EXPECT_EQ(app.Text(kStatus), L"true");
+    // A click that does not wait for the client's queue list may send the older body first,
+    // refused, and then the newer one: each in its place.
     const auto lobbies = sim_.Requests(kLobbyPath);
-    ASSERT_EQ(lobbies.size(), 1u);
-    EXPECT_EQ(lobbies[0].CountHeader("Authorization: Basic " +
-                                     EncodeBase64(std::string("riot:") + password)),
-              1);
-    EXPECT_EQ(
-        lobbies[0].CountHeader("Referer: https://127.0.0.1:" + sim_.LockfileMember(3) + kLobbyPath),
-        1);
-    for (const std::string& header : lobbies[0].headers)
-      EXPECT_EQ(header.find("x@127"), std::string::npos) << header;
+    ASSERT_FALSE(lobbies.empty());
+    ASSERT_LE(lobbies.size(), 2u);
+    for (const LoggedRequest& lobby : lobbies) {
+      EXPECT_EQ(lobby.CountHeader("Authorization: Basic " +
+                                  EncodeBase64(std::string("riot:") + password)),
+                1);
+      EXPECT_EQ(
+          lobby.CountHeader("Referer: https://127.0.0.1:" + sim_.LockfileMember(3) + kLobbyPath),
+          1);
+      for (const std::string& header : lobby.headers)
+        EXPECT_EQ(header.find("x@127"), std::string::npos) << header;
+    }
     EXPECT_EQ(app.Close(), 0u);
   }
 }
@@ -317,9 +322,11 @@ TEST_F(EndToEnd, RestartIsFollowedAndAnExitPutsTheStartTextsBack) {
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == kGameNameAndTag; }, 15000));
   sim_.ClearLog();
   EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
+  // Sent before the new client's queue list is in, the older body may go first, refused.
   const auto lobbies = sim_.Requests(kLobbyPath);
-  ASSERT_EQ(lobbies.size(), 1u);
-  EXPECT_EQ(lobbies[0].CountHeader(newAuthorization), 1);
+  ASSERT_FALSE(lobbies.empty());
+  ASSERT_LE(lobbies.size(), 2u);
+  for (const LoggedRequest& lobby : lobbies) EXPECT_EQ(lobby.CountHeader(newAuthorization), 1);
 
   ASSERT_TRUE(sim_.Control("gone"));
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == L"未知"; }, 15000));

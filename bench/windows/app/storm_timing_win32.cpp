@@ -107,11 +107,18 @@ struct Storm {
 
 Storm RunStorm(const std::wstring& exe, const std::wstring& dir, const std::string& setting,
                int seconds, bool hang) {
-  ControlSimulator(dir, "reset\n" + setting);
+  // A client that stops answering does so after it has answered once: the tool opens its
+  // stream only then.
+  ControlSimulator(dir, hang ? "reset" : "reset\n" + setting);
   ClearLogs(dir);
   Storm storm;
   Tool tool(exe);
   if (!tool.window) return storm;
+  if (hang) {
+    if (!PollUntil([&] { return Subscribed(dir) > 0; }, 30000, 50)) return storm;
+    ControlSimulator(dir, setting);
+    ClearLogs(dir);
+  }
   Sleep(static_cast<DWORD>(seconds) * 1000);
   storm.upgradesPerMinute = Upgrades(dir) * 60.0 / seconds;
   storm.profileReadsPerMinute = ProfileReads(dir) * 60.0 / seconds;

@@ -24,5 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(lobby["customGameLobby"]["lobbyName"] == ParseJson(DumpJson(nlohmann::json(trimmed))));
   Check(lobby["customGameLobby"]["configuration"]["teamSize"] == teamSize);
   Check(lobby.size() == 2 && lobby["customGameLobby"].size() == 3);
+
+  // The body newer clients take names their queue twice and carries the same name.
+  const CustomQueue queue{.id = 3000 + data[0], .gameMode = "PRACTICETOOL", .mapId = 11};
+  const Bytes newer = BuildPracticeLobbyBody(teamSize, name, queue);
+  const nlohmann::json named =
+      ParseJson(std::string_view(reinterpret_cast<const char*>(newer.data()), newer.size()));
+  Check(named.size() == 2 && named["queueId"] == queue.id);
+  Check(named["customGameLobby"]["configuration"]["mutators"]["id"] == queue.id);
+  Check(named["customGameLobby"]["lobbyName"] == lobby["customGameLobby"]["lobbyName"]);
   return 0;
 }

@@ -161,9 +161,11 @@ TEST_F(Manners, EnterInABoxPressesItsButtonUnlessItIsDisabled) {
     app_.SetText(c.box, c.typed);
     app_.PressEnter(c.box);
     EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) != L"-"; }, 15000)) << "nothing pressed";
+    // The practice lobby's older body goes first, refused, while the queue list is not in.
     const std::vector<LoggedRequest> lobbies = sim_.Requests(kLobbyPath);
-    ASSERT_EQ(lobbies.size(), 1u);
-    EXPECT_NE(lobbies[0].body.find(Utf8(c.inBody)), std::string::npos) << lobbies[0].body;
+    ASSERT_FALSE(lobbies.empty());
+    ASSERT_LE(lobbies.size(), 2u);
+    EXPECT_NE(lobbies.back().body.find(Utf8(c.inBody)), std::string::npos) << lobbies.back().body;
   }
 
   // The path box has no button of its own; a button whose request is out is not pressed.

@@ -56,6 +56,14 @@ inline std::string Hex(std::string_view bytes) {
   return hex;
 }
 
+// The bytes of the simulator's logs, which write them as Hex does.
+inline std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return bytes;
+}
+
 inline std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -182,10 +190,8 @@ class Simulator {
       at = end + 1;
       const std::size_t space = line.find(' ');
       if (space == std::string::npos) continue;
-      std::string body;
-      for (std::size_t i = space + 1; i + 1 < line.size(); i += 2)
-        body += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
-      answers.emplace_back(std::stoi(line.substr(0, space)), std::move(body));
+      answers.emplace_back(std::stoi(line.substr(0, space)),
+                           FromHex(std::string_view(line).substr(space + 1)));
     }
     return answers;
   }
@@ -208,8 +214,7 @@ class Simulator {
       } else if (line.starts_with("header ")) {
         requests.back().headers.push_back(line.substr(7));
       } else if (line.starts_with("body ")) {
-        for (std::size_t i = 5; i + 1 < line.size(); i += 2)
-          requests.back().body += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+        requests.back().body += FromHex(std::string_view(line).substr(5));
       }
     }
     std::erase_if(requests, [&](const LoggedRequest& r) {

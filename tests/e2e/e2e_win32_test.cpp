@@ -265,8 +265,7 @@ TEST_F(EndToEnd, PasswordShapedLikeAnAddressStaysInItsPlace) {
     app.Click(kPracticeButton);
     EXPECT_TRUE(WaitFor([&] { return app.Text(kStatus) != L"-"; }, 15000));
     EXPECT_EQ(app.Text(kStatus), L"true");
-    // A click that does not wait for the client's queue list may send the older body first,
-    // refused, and then the newer one: each in its place.
+    // Two when the click came before the client's queue list: the older body is refused first.
     const auto lobbies = sim_.Requests(kLobbyPath);
     ASSERT_FALSE(lobbies.empty());
     ASSERT_LE(lobbies.size(), 2u);
@@ -322,7 +321,7 @@ TEST_F(EndToEnd, RestartIsFollowedAndAnExitPutsTheStartTextsBack) {
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == kGameNameAndTag; }, 15000));
   sim_.ClearLog();
   EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
-  // Sent before the new client's queue list is in, the older body may go first, refused.
+  // The new client's queue list may not be in yet: then the older body goes first, refused.
   const auto lobbies = sim_.Requests(kLobbyPath);
   ASSERT_FALSE(lobbies.empty());
   ASSERT_LE(lobbies.size(), 2u);
@@ -382,7 +381,11 @@ TEST_F(EndToEnd, SlowLobbyKeepsTheWindowAnsweringAndMakesOneLobby) {
   app_.Click(kPracticeButton);
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) == L"true"; }, 15000));
   EXPECT_TRUE(IsWindowEnabled(app_.Control(kPracticeButton)));
-  EXPECT_EQ(sim_.Requests(kLobbyPath).size(), 1u) << "three clicks during one request";
+  const auto answers = sim_.LobbyAnswers();
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                          [](const auto& answer) { return answer.first == 200; }),
+            1)
+      << "three clicks during one request";
 
   // Closing while a lobby request is out ends the process without waiting for its reply,
   // which is held far longer than the tool takes to close.

@@ -191,7 +191,8 @@ int wmain(int argc, wchar_t** argv) {
       {"upgrades refused, 401", "stream=401", false},
       {"upgrades refused, 403", "stream=403", false},
       {"upgrades refused, 500", "stream=500", false},
-      {"streams close, the profile never answered", "stream=close\nprofile-hang=1", true},
+      {"streams close, the profile never answered", "stream=close\nprofile-hang=1\nstream-close=1",
+       true},
   };
   for (const StormCase& storm : storms) {
     std::vector<double> upgrades, reads, after;

@@ -1,5 +1,6 @@
 // The profile reader against a second, independent JSON parser: for any reply, both find
-// the same player, or both find none. The input is read once as it is, and once as the parts
+// the same player, or both find none; and the stream's event carrying the same record reads
+// as the reply does. The input is read once as it is, and once as the parts
 // of a record (member order, layout, and each member's kind and text), so that records of
 // every shape, valid or not, reach the reader.
 #include <rapidjson/document.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "actions/actions.h"
+#include "actions/client_events.h"
 #include "json/json_reader.h"
 #include "json/script_literal_reader.h"
 
@@ -80,10 +82,57 @@ const Value* Last(const Value& object, std::string_view name) {
   return found;
 }
 
-std::string StringOr(const Value& object, std::string_view name) {
+// A name member: empty when missing, nothing when of another type; U+0000 left out.
+std::optional<std::string> NameMember(const Value& object, std::string_view name) {
   const Value* value = Last(object, name);
-  return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
-                                    : "";
+  if (!value) return std::string();
+  if (!value->IsString()) return std::nullopt;
+  std::string text;
+  for (std::size_t i = 0; i < value->GetStringLength(); ++i)
+    if (value->GetString()[i] != '\0') text += value->GetString()[i];
+  return text;
+}
+
+// As code points, for the isolation rule.
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string points;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? b : b & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+      code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    points += code;
+    i += length;
+  }
+  return points;
+}
+
+// A part of "name#tag" isolated when it could reorder what is around it: wrapped in as many
+// U+2068 as it has unmatched U+2069 plus one, and closed by as many U+2069 as it leaves open
+// plus one.
+std::string Isolated(const std::string& utf8) {
+  const std::u32string points = CodePoints(utf8);
+  const auto reorders = [](char32_t c) {
+    return (c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+           (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x61C || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  };
+  if (std::none_of(points.begin(), points.end(), reorders)) return utf8;
+  std::string opens = "\xE2\x81\xA8", closes = "\xE2\x81\xA9";
+  int depth = 0;
+  for (const char32_t c : points) {
+    if (c >= 0x2066 && c <= 0x2068) {
+      ++depth;
+    } else if (c == 0x2069 && depth > 0) {
+      --depth;
+    } else if (c == 0x2069) {
+      opens += "\xE2\x81\xA8";
+    }
+  }
+  for (; depth > 0; --depth) closes += "\xE2\x81\xA9";
+  return opens + utf8 + closes;
 }
 
 std::optional<std::uint64_t> Count(const Value& object, std::string_view name) {
@@ -103,11 +152,14 @@ std::optional<PlayerProfile> SecondReading(std::string_view reply) {
       reply.data(), reply.size());
   if (document.HasParseError() || !WithinLimits(document, limits.maxDepth) || !document.IsObject())
     return {};
-  std::string name = StringOr(document, "displayName");
+  const auto displayName = NameMember(document, "displayName");
+  const auto gameName = NameMember(document, "gameName");
+  const auto tagLine = NameMember(document, "tagLine");
+  if (!displayName || !gameName || !tagLine) return {};
+  std::string name = *displayName;
   if (name.empty()) {
-    name = StringOr(document, "gameName");
-    const std::string tagLine = StringOr(document, "tagLine");
-    if (!name.empty() && !tagLine.empty()) name += "#" + tagLine;
+    name = *gameName;
+    if (!name.empty() && !tagLine->empty()) name = Isolated(name) + "#" + Isolated(*tagLine);
   }
   const auto level = Count(document, "summonerLevel");
   const auto since = Count(document, "xpSinceLastLevel");
@@ -118,7 +170,17 @@ std::optional<PlayerProfile> SecondReading(std::string_view reply) {
 }
 
 void Compare(std::string_view reply) {
-  Check(ReadPlayerProfile(reply) == SecondReading(reply));
+  const std::optional<PlayerProfile> profile = ReadPlayerProfile(reply);
+  Check(profile == SecondReading(reply));
+  // A record found in a reply is found alike in an event; the event's two levels of nesting
+  // and its size bound aside.
+  if (!profile || reply.starts_with("\xEF\xBB\xBF") || !NestsWithin(reply, 60) ||
+      reply.size() > 1000000)
+    return;
+  const std::optional<ClientEvent> event = ReadClientEvent(
+      "[8,\"OnJsonApiEvent_lol-summoner_v1_current-summoner\",{\"data\":" + std::string(reply) +
+      ",\"eventType\":\"Update\",\"uri\":\"/lol-summoner/v1/current-summoner\"}]");
+  Check(event && std::get<SummonerEvent>(*event) == *profile);
 }
 
 // The next piece of the input up to a zero byte.

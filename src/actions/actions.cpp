@@ -132,20 +132,7 @@ std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
   // its size here.
   const std::optional<Json> record = ReadJson(reply, {.maxBytes = kMaxReplyBytes});
   if (!record) return std::nullopt;
-  std::string name = StringMember(*record, "displayName").value_or("");
-  // Most accounts now answer an empty display name; their name is the game name and tag.
-  if (name.empty()) {
-    name = StringMember(*record, "gameName").value_or("");
-    const std::string tagLine = StringMember(*record, "tagLine").value_or("");
-    if (!name.empty() && !tagLine.empty()) name += "#" + tagLine;
-  }
-  const std::optional<std::uint64_t> level = CountMember(*record, "summonerLevel");
-  const std::optional<std::uint64_t> since = CountMember(*record, "xpSinceLastLevel");
-  const std::optional<std::uint64_t> until = CountMember(*record, "xpUntilNextLevel");
-  if (name.empty() || !level || !since || !until) return std::nullopt;
-  return PlayerProfile{.name = std::move(name),
-                       .level = std::to_string(*level),
-                       .experience = std::to_string(*since) + "/" + std::to_string(*until)};
+  return ReadSummonerRecord(*record);
 }
 
 Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName,
@@ -183,21 +170,23 @@ Text BuildQueueLobbyBody(std::uint32_t queueId) {
   return WriteJson(Json{{"queueId", queueId}});
 }
 
-void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
+void FetchPlayerProfile(Program& program, ClientCredentials credentials,
+                        std::function<void()> done) {
   const Text session = SessionOf(credentials);
-  program.requests.Post(
-      session, [&program, credentials = std::move(credentials)](RequestObject* object) mutable {
-        std::optional<PlayerProfile> profile;
-        try {
-          const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
-                                                     .headers = BuildProfileHeaders(credentials)});
-          if (IsSuccess(response)) profile = ReadPlayerProfile(BodyText(response));
-        } catch (...) {
-          // Memory ran out on the reply: the labels go back to their start texts.
-          profile.reset();
-        }
-        program.services.RunOnWindowThread([&program, credentials = std::move(credentials),
-                                            profile = std::move(profile)] {
+  program.requests.Post(session, [&program, credentials = std::move(credentials),
+                                  done = std::move(done)](RequestObject* object) mutable {
+    std::optional<PlayerProfile> profile;
+    try {
+      const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
+                                                 .headers = BuildProfileHeaders(credentials)});
+      if (IsSuccess(response)) profile = ReadPlayerProfile(BodyText(response));
+    } catch (...) {
+      // Memory ran out on the reply: the labels go back to their start texts.
+      profile.reset();
+    }
+    if (done) done();
+    program.services.RunOnWindowThread(
+        [&program, credentials = std::move(credentials), profile = std::move(profile)] {
           // The client may have ended, or restarted with another pair, while the request was
           // out: its answer would bring back a player who is no longer there.
           if (program.state.Credentials() != credentials) return;
@@ -212,7 +201,7 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials) {
           services.SetControlUtf8(Control::标签_经验, profile->experience);
           if (program.follower) program.follower->ClientAnswered(credentials);
         });
-      });
+  });
 }
 
 void CreateLobbyByQueue(Program& program) {

@@ -2,23 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "actions/summoner_record.h"
 #include "client/client_follower.h"
 #include "client/program.h"
 
 namespace tarnwick {
 
 // What the profile labels show, in UTF-8 as the client has it.
-struct PlayerProfile {
-  std::string name;
-  std::string level;
-  std::string experience;  // "since/until"
-  bool operator==(const PlayerProfile&) const = default;
-};
-// The player record in the client's UTF-8 reply; nothing when the reply is not one: not
-// JSON, no name, or a level or experience that is not a whole number of at least 0.
+using PlayerProfile = SummonerRecord;
+// The player record in the client's UTF-8 reply, read as ReadSummonerRecord reads the
+// stream's; nothing when the reply is not JSON or not a player's record.
 std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply);
 
 // The team sizes a custom lobby on the map the practice tool uses allows.
@@ -42,7 +39,9 @@ Text BuildQueueLobbyBody(std::uint32_t queueId);
 // Fetches the profile on the request worker with the credentials it was given and writes the
 // three profile labels; a reply that holds no player puts their start texts back. The answer
 // is shown only while those credentials are still the client state's pair.
-void FetchPlayerProfile(Program& program, ClientCredentials credentials);
+// `done`, when there is one, runs on the worker once the reply is in or the fetch was given up.
+void FetchPlayerProfile(Program& program, ClientCredentials credentials,
+                        std::function<void()> done = {});
 // The lobby actions load the credentials on the window's thread, then send on the request
 // worker; the button stays disabled, and further clicks do nothing, until the label shows
 // the answer. A queue ID or team size that is not a whole number in its range is named in a

@@ -7,8 +7,6 @@
 namespace tarnwick {
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr int kEventType = 8;
 constexpr int kSubscribe = 5;
 // The client's records nest a few levels; far more is not an event of the client.
@@ -16,36 +14,11 @@ constexpr int kMaxNesting = 64;
 constexpr std::string_view kSummonerUri = "/lol-summoner/v1/current-summoner";
 constexpr std::string_view kLobbyUri = "/lol-lobby/v2/lobby";
 
-// A member that must be a string when it is there; nothing when it is of another type.
-std::optional<std::string> StringMember(const Json& object, const char* name) {
-  const auto member = object.find(name);
-  if (member == object.end()) return std::string();
-  if (!member->is_string()) return std::nullopt;
-  return member->get<std::string>();
-}
-
-std::optional<std::string> IntegerMember(const Json& object, const char* name) {
-  const auto member = object.find(name);
-  if (member == object.end() || !member->is_number_integer()) return std::nullopt;
-  return member->is_number_unsigned() ? std::to_string(member->get<std::uint64_t>())
-                                      : std::to_string(member->get<std::int64_t>());
-}
-
-// The labels as the profile request shows them: the display name, or else the game name and
-// tag that most accounts now have in its place.
+// The player's record as the profile reply is read: one reader for both.
 std::optional<ClientEvent> ReadSummoner(const Json& record) {
-  if (!record.is_object()) return std::nullopt;
-  const std::optional<std::string> displayName = StringMember(record, "displayName");
-  const std::optional<std::string> gameName = StringMember(record, "gameName");
-  const std::optional<std::string> tagLine = StringMember(record, "tagLine");
-  const std::optional<std::string> level = IntegerMember(record, "summonerLevel");
-  const std::optional<std::string> since = IntegerMember(record, "xpSinceLastLevel");
-  const std::optional<std::string> until = IntegerMember(record, "xpUntilNextLevel");
-  if (!displayName || !gameName || !tagLine || !level || !since || !until) return std::nullopt;
-  SummonerEvent event{*displayName, *level, *since + "/" + *until};
-  if (event.name.empty() && !gameName->empty())
-    event.name = tagLine->empty() ? *gameName : *gameName + "#" + *tagLine;
-  return event;
+  std::optional<SummonerRecord> summoner = ReadSummonerRecord(record);
+  if (!summoner) return std::nullopt;
+  return std::move(*summoner);
 }
 
 std::optional<ClientEvent> ReadLobby(const Json& data, std::string_view eventType) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "actions/summoner_record.h"
+
 namespace tarnwick {
 
 inline constexpr std::string_view kSummonerTopic =
@@ -16,13 +18,8 @@ inline constexpr std::string_view kLobbyTopic = "OnJsonApiEvent_lol-lobby_v2_lob
 // The subscription message for one topic.
 std::string SubscribeMessage(std::string_view topic);
 
-// The three profile labels, from the player's new record; the name in UTF-8.
-struct SummonerEvent {
-  std::string name;
-  std::string level;
-  std::string experience;  // "since/until"
-  bool operator==(const SummonerEvent&) const = default;
-};
+// The three profile labels, from the player's new record, read as the profile reply is.
+using SummonerEvent = SummonerRecord;
 // canStartActivity's JSON text (UTF-8); nothing when the lobby has gone.
 struct LobbyEvent {
   std::optional<std::string> canStart;

@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "actions/client_api.h"
+#include "text/codepage.h"
 #include "web/web_request.h"
 
 namespace tarnwick {
 namespace {
 
-// After a stream ends, while the client runs; and the first wait after a stream could not be
-// opened, doubled at each failure up to the last: a client that offers no stream costs a TLS
-// handshake every few minutes, not every second.
-constexpr int kReopenMilliseconds = 1000;
-constexpr int kMaxRetryMilliseconds = 5 * 60 * 1000;
 constexpr std::string_view kPublishedListItem = "在浏览器中打开完整的ID参照表";
+constexpr std::string_view kListLoadingItem = "正在读取游戏的队列列表…";
 
 WebSocketTarget StreamOf(const ClientCredentials& credentials) {
   return {.host = "127.0.0.1",
@@ -24,8 +21,25 @@ WebSocketTarget StreamOf(const ClientCredentials& credentials) {
 
 }  // namespace
 
-LiveClient::LiveClient(Program& program, WebSocketOpener open)
-    : program_(program), open_(std::move(open)), thread_(&LiveClient::Run, this) {}
+std::chrono::milliseconds ReconnectDelay::Failed() {
+  const std::chrono::milliseconds wait = next_;
+  next_ = std::min(next_ * 2, timings_.maxRetry);
+  return wait;
+}
+
+std::chrono::milliseconds ReconnectDelay::Ended(std::chrono::milliseconds lived) {
+  // A client that takes the subscriptions and hangs up at once would otherwise be asked again
+  // every second, each time with a profile read.
+  if (lived < timings_.young) return Failed();
+  Reset();
+  return timings_.reopen;
+}
+
+LiveClient::LiveClient(Program& program, WebSocketOpener open, StreamTimings timings)
+    : program_(program),
+      open_(std::move(open)),
+      timings_(timings),
+      thread_(&LiveClient::Run, this) {}
 
 LiveClient::~LiveClient() {
   {
@@ -44,40 +58,59 @@ void LiveClient::ClientAnswered(const ClientCredentials& credentials) {
       wake_.notify_all();
     }
   }
-  if (queuesFor_ == credentials) return;
+  if (queuesFor_ != credentials) ReadQueues(credentials);
+}
+
+void LiveClient::ReadQueues(const ClientCredentials& credentials) {
   // Once per client: the list changes with the client's version, not while it runs.
   queuesFor_ = credentials;
   queues_.clear();
+  queuesLoading_ = true;
   WebRequest request{
       .url = ConcatText("https://127.0.0.1:", credentials.clientPort, kQueueListPath),
       .headers = BuildProfileHeaders(credentials)};
   program_.requests.Post(ConcatText(credentials.clientPort, ":", credentials.clientPassword),
                          [this, credentials, request = std::move(request)](RequestObject* object) {
-                           if (!object) return;
-                           const WebResponse response = SendRequest(request, *object);
-                           if (response.status < 200 || response.status >= 300) return;
-                           std::vector<QueueEntry> queues =
-                               ReadQueueList(BytesToText(response.body));
+                           std::vector<QueueEntry> queues;
+                           if (object) {
+                             const WebResponse response = SendRequest(request, *object);
+                             if (response.status >= 200 && response.status < 300)
+                               queues = ReadQueueList(BytesToText(response.body));
+                           }
                            program_.services.RunOnWindowThread(
                                [this, credentials, queues = std::move(queues)]() mutable {
-                                 if (queuesFor_ == credentials) queues_ = std::move(queues);
+                                 if (queuesFor_ != credentials) return;
+                                 queues_ = std::move(queues);
+                                 queuesLoading_ = false;
                                });
                          });
 }
 
 void LiveClient::LobbyMade() {
-  lobbyMade_ = true;
+  lobbyMadeFor_ = program_.state.Credentials();
 }
 
 bool LiveClient::PickQueue() {
-  if (queues_.empty() || !queuesFor_ || program_.state.Credentials() != *queuesFor_) return false;
+  const ClientCredentials client = program_.state.Credentials();
+  if (client == ClientCredentials{}) return false;
+  // A click before the list has come: it is read now, and the menu says so rather than send
+  // the user to the web page while the client's own list is on its way.
+  if (queuesFor_ != client) ReadQueues(client);
+  if (queuesLoading_) {
+    const int chosen = program_.services.ShowPopupMenu(
+        Control::按钮_根据ID创建1, {AnsiToUtf8(kListLoadingItem), AnsiToUtf8(kPublishedListItem)});
+    return chosen != 1;
+  }
+  // The client offers none, or did not answer with its list.
+  if (queues_.empty()) return false;
   // The menu's loop runs what waits for the window, a new client's list among it: the choice
   // is read from the list that was shown.
   const std::vector<QueueEntry> offered = queues_;
   std::vector<std::string> items;
   items.reserve(offered.size() + 1);
   for (const QueueEntry& entry : offered) items.push_back(QueueMenuText(entry));
-  items.emplace_back(kPublishedListItem);
+  // The menu takes UTF-8, as the client's names are; the tool's own text is code page 936.
+  items.push_back(AnsiToUtf8(kPublishedListItem));
   const int chosen = program_.services.ShowPopupMenu(Control::按钮_根据ID创建1, items);
   if (chosen < 0) return true;
   if (static_cast<std::size_t>(chosen) >= offered.size()) return false;
@@ -130,13 +163,14 @@ void LiveClient::ApplyEvents() {
     services.SetControlText(Control::标签_等级, summoner->level);
     services.SetControlText(Control::标签_经验, summoner->experience);
   }
-  // Only the lobby the tool made: one the player makes in the client is none of its business.
-  if (lobby && lobbyMade_) {
+  // Only the lobby the tool made with this client: one the player makes in the client, or in
+  // a client started since, is none of its business.
+  if (lobby && lobbyMadeFor_ == from) {
     if (lobby->canStart) {
       services.SetControlUtf8(Control::标签_当前ID, *lobby->canStart);
     } else {
       services.ShowStartText(Control::标签_当前ID);
-      lobbyMade_ = false;
+      lobbyMadeFor_.reset();
     }
   }
 }
@@ -149,12 +183,39 @@ void LiveClient::OnEnded() {
   wake_.notify_all();
 }
 
+void LiveClient::ReadProfile(const ClientCredentials& credentials) {
+  if (!program_.fetchPlayerProfile) return;
+  {
+    const std::lock_guard lock(mutex_);
+    if (rereadFor_ == credentials) {
+      rereadAgain_ = true;
+      return;
+    }
+    rereadFor_ = credentials;
+    rereadAgain_ = false;
+  }
+  program_.fetchPlayerProfile(program_, credentials, [this, credentials] {
+    bool again = false;
+    {
+      const std::lock_guard lock(mutex_);
+      if (rereadFor_ != credentials) return;
+      rereadFor_.reset();
+      again = std::exchange(rereadAgain_, false);
+    }
+    // What changed between the read in flight and the later subscription is read once more.
+    if (again) ReadProfile(credentials);
+  });
+}
+
 // Opens, watches and reopens the stream. A stream is closed outside the lock: closing waits
 // for a call of the listener that may be waiting for the lock.
 void LiveClient::Run() {
   using Clock = std::chrono::steady_clock;
   Clock::time_point retryAt{};
-  int retryMilliseconds = kReopenMilliseconds;
+  Clock::time_point openedAt{};
+  ReconnectDelay delay(timings_);
+  // The client the delay was built up against: a new one starts without it.
+  std::optional<ClientCredentials> tried;
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (socket_) {
@@ -165,7 +226,12 @@ void LiveClient::Run() {
         socket.reset();
         lock.lock();
         ended_ = false;
-        if (ended) retryAt = Clock::now() + std::chrono::milliseconds(kReopenMilliseconds);
+        if (ended) {
+          const Clock::time_point now = Clock::now();
+          retryAt =
+              now +
+              delay.Ended(std::chrono::duration_cast<std::chrono::milliseconds>(now - openedAt));
+        }
       } else {
         wake_.wait(lock);
       }
@@ -181,6 +247,11 @@ void LiveClient::Run() {
       wanted_.reset();
       continue;
     }
+    if (tried != wanted_) {
+      tried = wanted_;
+      delay.Reset();
+      retryAt = {};
+    }
     if (Clock::now() < retryAt) {
       wake_.wait_until(lock, retryAt);
       continue;
@@ -193,16 +264,14 @@ void LiveClient::Run() {
     const bool subscribed = socket && socket->Send(SubscribeMessage(kSummonerTopic)) &&
                             socket->Send(SubscribeMessage(kLobbyTopic));
     // Nothing is replayed after a subscription: what changed before it is read once.
-    if (subscribed && program_.fetchPlayerProfile)
-      program_.fetchPlayerProfile(program_, credentials);
+    if (subscribed) ReadProfile(credentials);
     if (!subscribed) socket.reset();
     lock.lock();
     if (subscribed) {
       socket_ = std::move(socket);
-      retryMilliseconds = kReopenMilliseconds;
+      openedAt = Clock::now();
     } else {
-      retryAt = Clock::now() + std::chrono::milliseconds(retryMilliseconds);
-      retryMilliseconds = std::min(retryMilliseconds * 2, kMaxRetryMilliseconds);
+      retryAt = Clock::now() + delay.Failed();
     }
   }
   std::unique_ptr<WebSocket> socket = std::move(socket_);

@@ -13,6 +13,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kMaxNesting = 64;
+// The client's longest queue names are about 30 characters.
+constexpr std::size_t kMaxMenuNameCharacters = 60;
 
 // The first non-empty string of the entry's names, the full one first.
 std::string NameOf(const Json& entry) {
@@ -80,7 +82,14 @@ std::optional<CustomQueue> FindPracticeQueue(const std::vector<QueueEntry>& queu
 
 std::string QueueMenuText(const QueueEntry& entry) {
   std::string text = std::to_string(entry.id) + "  ";
+  std::size_t characters = 0;
   for (const char c : entry.name) {
+    // A menu is as wide as its widest item: a name of 10 KB made it thousands of pixels wide.
+    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (starts && ++characters > kMaxMenuNameCharacters) {
+      text += "\xE2\x80\xA6";  // U+2026, the ellipsis
+      break;
+    }
     if (c == '&') {
       text += "&&";
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {

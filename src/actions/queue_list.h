@@ -29,8 +29,9 @@ std::vector<QueueEntry> ReadQueueList(std::string_view utf8);
 // that is custom with the game mode PRACTICETOOL; nothing on clients that have none.
 std::optional<CustomQueue> FindPracticeQueue(const std::vector<QueueEntry>& queues);
 
-// "ID  name" as a menu item: '&' doubled so that it is not taken for a mnemonic, and control
-// characters (a tab would start the item's accelerator column) as spaces.
+// "ID  name" as a menu item: '&' doubled so that it is not taken for a mnemonic, control
+// characters (a tab would start the item's accelerator column) as spaces, and a name beyond
+// 60 characters cut there with an ellipsis.
 std::string QueueMenuText(const QueueEntry& entry);
 // The name of queue `id` in `queues`; empty when it is not there.
 std::string QueueName(const std::vector<QueueEntry>& queues, std::string_view id);

@@ -24,8 +24,16 @@ void ClientWatch::Start() {
 void ClientWatch::Tick() {
   if (followed_ != 0) {
     // Without a handle to wait on, the process table tells whether the client still runs.
-    if (!exitWatch_ && !program_.processes.IsRunningAs(followed_, kClientExeName)) ClientEnded();
-    return;
+    if (!exitWatch_ && !program_.processes.IsRunningAs(followed_, kClientExeName)) {
+      ClientEnded();
+      return;
+    }
+    // A lockfile missing or half written while the client rewrites it changes nothing yet.
+    const LockfileRead read = ReadLockfileAt(program_, lockfilePath_);
+    if (!read.record ||
+        (read.record->processId == followed_ && read.record->credentials == followedPair_))
+      return;
+    ClientEnded();
   }
   const std::optional<ClientProcess> client = FindClient(program_);
   if (client && client->Ready()) Follow(*client);
@@ -33,11 +41,15 @@ void ClientWatch::Tick() {
 
 void ClientWatch::Follow(const ClientProcess& client) {
   followed_ = client.processId;
+  followedPair_ = client.lockfile.record->credentials;
   exitWatch_ = program_.processes.WatchExit(followed_, [this, processId = followed_] {
     program_.services.RunOnWindowThread([this, processId] { OnClientExited(processId); });
   });
   if (!client.imagePath.empty())
     program_.services.SetControlUtf8(Control::编辑框_路径, client.imagePath);
+  // Where FindClient read it: beside the image, or beside the path box when the image's path
+  // could not be read.
+  lockfilePath_ = LockfilePathFor(program_.services.GetControlUtf8(Control::编辑框_路径));
   // Credentials a click has already loaded are not loaded again.
   if (client.lockfile.record->credentials != program_.state.Credentials())
     UseCredentials(program_, client.lockfile.record->credentials);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "client/credentials.h"
 #include "client/program.h"
@@ -22,8 +23,10 @@ class ClientWatch {
   // yet written its lockfile, or whose lockfile is still the one a crashed client left, is
   // no fault: its path is shown and the watch follows it once its own lockfile is there.
   void Start();
-  // Once a second, on the window's thread: while no client is followed, looks again at the
-  // lockfiles of the running processes with the client's name, each a small bounded read.
+  // Twice a second, on the window's thread: while no client is followed, looks again at the
+  // lockfiles of the running processes with the client's name, each a small bounded read;
+  // while one is, reads its lockfile again, and a new port or password (the client's API has
+  // restarted while its process runs on) or another process named there is a new client.
   void Tick();
   // On the window's thread, when the process `processId` has ended.
   void OnClientExited(std::uint32_t processId);
@@ -35,6 +38,8 @@ class ClientWatch {
 
   Program& program_;
   std::uint32_t followed_ = 0;
+  std::string lockfilePath_;        // the followed client's, UTF-8
+  ClientCredentials followedPair_;  // what its lockfile gave when it was followed
   std::unique_ptr<ExitWatch> exitWatch_;
 };
 

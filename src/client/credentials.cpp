@@ -50,7 +50,7 @@ std::optional<ClientCredentials> ReadLockfile(Program& program) {
 }
 
 void StartProfileFetch(Program& program, const ClientCredentials& credentials) {
-  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials);
+  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials, {});
 }
 
 void UseCredentials(Program& program, const ClientCredentials& credentials) {

@@ -3,6 +3,8 @@
 // Program lives for the whole run, so a request on the worker may keep a reference to it.
 #pragma once
 
+#include <functional>
+
 #include "client/client_follower.h"
 #include "client/client_state.h"
 #include "client/folder_browser.h"
@@ -28,8 +30,10 @@ class SystemFileReader final : public FileReader {
 };
 
 struct Program;
-// Hands the fetch, with its own copy of the credentials, to the request worker.
-using ProfileFetch = void (*)(Program& program, ClientCredentials credentials);
+// Hands the fetch, with its own copy of the credentials, to the request worker; `done`, when
+// there is one, runs on the worker once the reply is in or the fetch has been given up.
+using ProfileFetch = void (*)(Program& program, ClientCredentials credentials,
+                              std::function<void()> done);
 
 struct Program {
   WindowServices& services;

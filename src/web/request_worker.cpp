@@ -1,51 +1,48 @@
 #include "web/request_worker.h"
 
-#include <algorithm>
-
 #include "base/com_scope.h"
 
 namespace tarnwick {
 
 RequestWorker::RequestWorker(RequestObjectFactory createObject)
-    : createObject_(std::move(createObject)), thread_(&RequestWorker::Run, this) {}
+    : createObject_(std::move(createObject)),
+      userThread_(&RequestWorker::Run, this, std::ref(user_)),
+      backgroundThread_(&RequestWorker::Run, this, std::ref(background_)) {}
 
 RequestWorker::~RequestWorker() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
-    pending_.clear();
-    if (running_) running_->Abort();
+    for (Lane* lane : {&user_, &background_}) {
+      lane->pending.clear();
+      if (lane->running) lane->running->Abort();
+    }
   }
-  wake_.notify_one();
-  thread_.join();
+  wake_.notify_all();
+  userThread_.join();
+  backgroundThread_.join();
 }
 
 void RequestWorker::Post(Text session, Task task) {
-  {
-    const std::lock_guard lock(mutex_);
-    EndSessionsOtherThan(session);
-    pending_.push_back({std::move(session), std::move(task), false});
-  }
-  wake_.notify_one();
+  Queue(background_, std::move(session), std::move(task));
 }
 
 void RequestWorker::PostAhead(Text session, Task task) {
+  Queue(user_, std::move(session), std::move(task));
+}
+
+void RequestWorker::Queue(Lane& lane, Text session, Task task) {
   {
     const std::lock_guard lock(mutex_);
-    EndSessionsOtherThan(session);
-    const auto firstPosted = std::find_if(pending_.begin(), pending_.end(),
-                                          [](const Pending& pending) { return !pending.ahead; });
-    pending_.insert(firstPosted, {std::move(session), std::move(task), true});
+    latestSession_ = session;
+    for (Lane* other : {&user_, &background_})
+      if (other->running && other->runningSession != session) other->running->Abort();
+    lane.pending.push_back({std::move(session), std::move(task)});
   }
-  wake_.notify_one();
+  wake_.notify_all();
 }
 
-void RequestWorker::EndSessionsOtherThan(const Text& session) {
-  latestSession_ = session;
-  if (running_ && runningSession_ != session) running_->Abort();
-}
-
-void RequestWorker::Run() {
+void RequestWorker::Run(Lane& lane) {
   const ComScope components = BeginCom();
   std::shared_ptr<RequestObject> object;
   Text objectSession;
@@ -54,10 +51,10 @@ void RequestWorker::Run() {
     bool ended = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      wake_.wait(lock, [&] { return stopping_ || !lane.pending.empty(); });
       if (stopping_) return;
-      next = std::move(pending_.front());
-      pending_.pop_front();
+      next = std::move(lane.pending.front());
+      lane.pending.pop_front();
       ended = next.session != latestSession_;
     }
     if (!ended && (!object || next.session != objectSession)) {
@@ -68,20 +65,20 @@ void RequestWorker::Run() {
     {
       // A session may have ended while the object was made.
       const std::lock_guard lock(mutex_);
-      running_ = ended ? nullptr : object;
-      runningSession_ = next.session;
-      if (running_ && (stopping_ || next.session != latestSession_)) running_->Abort();
+      lane.running = ended ? nullptr : object;
+      lane.runningSession = next.session;
+      if (lane.running && (stopping_ || next.session != latestSession_)) lane.running->Abort();
     }
     try {
       next.task(ended ? nullptr : object.get());
     } catch (...) {
-      // A task that fails ends alone; the worker goes on with the next. Tasks answer their
+      // A task that fails ends alone; the thread goes on with the next. Tasks answer their
       // own failures, this is the last guard.
     }
     {
       // An object aborted with its session serves no later task.
       const std::lock_guard lock(mutex_);
-      running_.reset();
+      lane.running.reset();
       if (!ended && next.session != latestSession_) object.reset();
     }
   }

@@ -1,4 +1,5 @@
-// Requests off the caller's thread, in order, on one worker thread.
+// Requests off the caller's thread: those the user waits on and the background reads, each
+// in order on a thread of its own.
 #pragma once
 
 #include <condition_variable>
@@ -19,20 +20,21 @@ class RequestQueue {
   using Task = std::function<void(RequestObject* object)>;
 
   virtual ~RequestQueue() = default;
-  // Requests of one session (for the game client: its port and password) share one request
-  // object, so that its connection stays alive between them; a new session replaces it.
-  // Posting for a new session ends the others: their request in flight is aborted and their
-  // tasks that wait run without an object, so each gives its failure answer at once rather
-  // than hold the new session's requests behind a client that is gone.
+  // A background read. Requests of one session (for the game client: its port and password)
+  // share one request object, so that its connection stays alive between them; a new session
+  // replaces it. Posting for a new session ends the others: their requests in flight are
+  // aborted and their tasks that wait run without an object, so each gives its failure answer
+  // at once rather than hold the new session's requests behind a client that is gone.
   virtual void Post(Text session, Task task) = 0;
-  // As Post, but ahead of the tasks from Post that wait: for a request the user is waiting
-  // on. Tasks from PostAhead keep their own order.
+  // As Post, for a request the user is waiting on: it never waits behind a background read,
+  // neither one that waits nor one in flight. Tasks from PostAhead keep their own order.
   virtual void PostAhead(Text session, Task task) = 0;
 };
 
-// One thread, started at construction, with the component system initialised once for its
-// life; while idle it waits for work without a timeout. Destruction aborts the request in
-// hand, lets its task finish and drops those that wait.
+// Two threads, started at construction, each with the component system initialised once for
+// its life and its own request object per session; while idle they wait for work without a
+// timeout. Destruction aborts the requests in hand, lets their tasks finish and drops those
+// that wait.
 class RequestWorker final : public RequestQueue {
  public:
   explicit RequestWorker(RequestObjectFactory createObject = CreateRequestObject);
@@ -47,21 +49,27 @@ class RequestWorker final : public RequestQueue {
   struct Pending {
     Text session;
     Task task;
-    bool ahead = false;
   };
-  void Run();
-  // With the mutex held.
-  void EndSessionsOtherThan(const Text& session);
+  // The tasks of one thread.
+  struct Lane {
+    std::deque<Pending> pending;
+    Text runningSession;                     // the session of the task in hand
+    std::shared_ptr<RequestObject> running;  // its object, for Abort from another thread
+  };
+  void Queue(Lane& lane, Text session, Task task);
+  void Run(Lane& lane);
 
   RequestObjectFactory createObject_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Pending> pending_;
   bool stopping_ = false;
-  Text latestSession_;                      // the session of the last task posted
-  Text runningSession_;                     // the session of the task in hand
-  std::shared_ptr<RequestObject> running_;  // its object, for Abort from another thread
-  std::thread thread_;                      // last: starts once the rest exists
+  Text latestSession_;  // the session of the last task posted
+  // A click waited 14 s for its lobby while one thread read a queue list that dripped a
+  // byte a second: the user's requests have a thread of their own.
+  Lane user_;
+  Lane background_;
+  std::thread userThread_;  // last: they start once the rest exists
+  std::thread backgroundThread_;
 };
 
 }  // namespace tarnwick

@@ -103,6 +103,33 @@ TEST(QueueList, AvailableQueuesByIdOnce) {
   EXPECT_EQ(QueueName(queues, "0450"), "");
 }
 
+TEST(QueueList, MenuTextsStayOneLineOfBoundedWidth) {
+  const auto times = [](std::string_view text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) repeated += text;
+    return repeated;
+  };
+  const std::string zhong = "\xE4\xB8\xAD";  // U+4E2D
+  const std::string ellipsis = "\xE2\x80\xA6";
+  struct MenuCase {
+    const char* what;
+    std::string name;
+    std::string text;
+  };
+  const MenuCase cases[] = {
+      {"a mnemonic and a tab", "A&B\tC", "7  A&&B C"},
+      {"60 characters kept whole", times(zhong, 60), "7  " + times(zhong, 60)},
+      {"61 cut at 60", times(zhong, 61), "7  " + times(zhong, 60) + ellipsis},
+      {"10 KB", std::string(10240, 'x'), "7  " + std::string(60, 'x') + ellipsis},
+  };
+  for (const MenuCase& c : cases) {
+    QueueEntry entry;
+    entry.id = 7;
+    entry.name = c.name;
+    EXPECT_EQ(QueueMenuText(entry), c.text) << c.what;
+  }
+}
+
 // Only a joinable queue that the client marks custom, in the practice tool's mode, is the one
 // the practice lobby names; the lowest ID when there are several.
 TEST(QueueList, PracticeQueue) {

@@ -16,8 +16,10 @@ struct FakeStreams {
   std::vector<WebSocketTarget> opened;
   std::vector<std::string> sent;
   WebSocketListener* listener = nullptr;
+  bool refuse = false;  // the upgrade fails
   int closed = 0;
-  int fetches = 0;  // of the player, after subscribing
+  int fetches = 0;                                 // of the player, after subscribing
+  std::vector<std::function<void()>> fetchesDone;  // each fetch's `done`, not yet run
 
   template <typename Done>
   bool WaitFor(Done done) {
@@ -66,9 +68,11 @@ class LiveClientTest : public testing::Test {
  protected:
   LiveClientTest() {
     streamsInUse = &streams_;
-    client_.program.fetchPlayerProfile = [](Program&, ClientCredentials) {
+    client_.program.fetchPlayerProfile = [](Program&, ClientCredentials,
+                                            std::function<void()> done) {
       const std::lock_guard lock(streamsInUse->mutex);
       ++streamsInUse->fetches;
+      streamsInUse->fetchesDone.push_back(std::move(done));
       streamsInUse->changed.notify_all();
     };
     client_.Reply(
@@ -76,30 +80,52 @@ class LiveClientTest : public testing::Test {
         "{\"id\":420,\"name\":\"Ranked\",\"queueAvailability\":\"Available\"}]");
   }
 
-  // The client answers; the stream opens on its port with its password.
+  void Start(const StreamTimings& timings = {}) {
+    live_.emplace(
+        client_.program,
+        [this](const WebSocketTarget& target,
+               WebSocketListener& listener) -> std::unique_ptr<WebSocket> {
+          const std::lock_guard lock(streams_.mutex);
+          streams_.opened.push_back(target);
+          streams_.listener = &listener;
+          streams_.changed.notify_all();
+          if (streams_.refuse) return nullptr;
+          return std::make_unique<FakeSocket>(streams_);
+        },
+        timings);
+  }
+
+  // The client answers; the stream opens on its port with its password (its `streams`-th
+  // attempt to open one).
   WebSocketListener& Answer(const ClientCredentials& credentials, std::size_t streams) {
     client_.state.SetCredentials(credentials);
-    live_.ClientAnswered(credentials);
-    EXPECT_TRUE(streams_.WaitForOpened(streams));
+    live_->ClientAnswered(credentials);
+    EXPECT_TRUE(streams_.WaitForOpened(streams)) << "no stream opened";
     const std::lock_guard lock(streams_.mutex);
     return *streams_.listener;
+  }
+  void EndStream(int closedSoFar) {
+    streams_.listener->OnEnded();
+    ASSERT_TRUE(streams_.WaitFor([&] { return streams_.closed >= closedSoFar; }));
+  }
+  void SetRefuse(bool refuse) {
+    const std::lock_guard lock(streams_.mutex);
+    streams_.refuse = refuse;
+  }
+  int Fetches() {
+    const std::lock_guard lock(streams_.mutex);
+    return streams_.fetches;
   }
 
   FakeClient client_;
   FakeStreams streams_;
-  LiveClient live_{client_.program,
-                   [this](const WebSocketTarget& target, WebSocketListener& listener) {
-                     const std::lock_guard lock(streams_.mutex);
-                     streams_.opened.push_back(target);
-                     streams_.listener = &listener;
-                     streams_.changed.notify_all();
-                     return std::make_unique<FakeSocket>(streams_);
-                   }};
+  std::optional<LiveClient> live_;  // last: its thread ends before the rest goes
 };
 
 const ClientCredentials kClient{"50123", "pass"};
 
 TEST_F(LiveClientTest, SubscribesAndCoalescesABurst) {
+  Start();
   WebSocketListener& listener = Answer(kClient, 1);
   EXPECT_EQ(streams_.opened[0].port, 50123);
   EXPECT_EQ(streams_.opened[0].authorization, "Basic cmlvdDpwYXNz");
@@ -111,7 +137,7 @@ TEST_F(LiveClientTest, SubscribesAndCoalescesABurst) {
                                         "[5,\"OnJsonApiEvent_lol-lobby_v2_lobby\"]"}));
   }
   client_.services.RunWindowRoutines();  // the queue list's answer
-  EXPECT_EQ(live_.QueueName("420"), "Ranked");
+  EXPECT_EQ(live_->QueueName("420"), "Ranked");
   EXPECT_EQ(client_.requests.size(), 1u);
 
   for (int i = 1; i <= 5000; ++i) listener.OnMessage(LevelEvent(i));
@@ -126,7 +152,7 @@ TEST_F(LiveClientTest, SubscribesAndCoalescesABurst) {
   listener.OnMessage(LobbyEvent("{\"canStartActivity\":true}"));
   client_.services.RunWindowRoutines();
   EXPECT_FALSE(client_.services.utf8Texts.contains(Control::标签_当前ID));
-  live_.LobbyMade();
+  live_->LobbyMade();
   listener.OnMessage(LobbyEvent("{\"canStartActivity\":false}"));
   client_.services.RunWindowRoutines();
   EXPECT_EQ(client_.services.utf8Texts[Control::标签_当前ID], "false");
@@ -142,6 +168,7 @@ TEST_F(LiveClientTest, SubscribesAndCoalescesABurst) {
 }
 
 TEST_F(LiveClientTest, AStreamThatEndsIsOpenedAgainAndANewClientGetsItsOwn) {
+  Start();
   WebSocketListener& listener = Answer(kClient, 1);
   listener.OnEnded();
   ASSERT_TRUE(streams_.WaitForOpened(2)) << "not opened again";
@@ -151,6 +178,140 @@ TEST_F(LiveClientTest, AStreamThatEndsIsOpenedAgainAndANewClientGetsItsOwn) {
   EXPECT_EQ(streams_.opened[2].port, 50999);
   const std::lock_guard lock(streams_.mutex);
   EXPECT_EQ(streams_.closed, 2);
+}
+
+// A new client (another port or password) starts without the wait its predecessor's failures
+// built up, whether they were refused upgrades or streams that ended young.
+TEST_F(LiveClientTest, ANewClientStartsWithoutTheLastOnesDelay) {
+  Start({.reopen = std::chrono::hours(1),
+         .maxRetry = std::chrono::hours(1),
+         .young = std::chrono::hours(1)});
+  SetRefuse(true);
+  Answer(kClient, 1);
+  SetRefuse(false);
+  Answer({"50999", "other"}, 2);
+  EndStream(1);
+  Answer({"51000", "third"}, 3);
+  const std::lock_guard lock(streams_.mutex);
+  EXPECT_EQ(streams_.opened[2].port, 51000);
+}
+
+TEST(ReconnectDelay, FailuresAndYoungStreamsDoubleTheWaitALivedStreamResetsIt) {
+  using std::chrono::milliseconds;
+  enum class Step { kFailed, kEnded, kReset };
+  struct DelayCase {
+    const char* what;
+    Step step;
+    milliseconds lived;
+    milliseconds wait;  // the wait the step gives; unused after kReset
+  };
+  const DelayCase steps[] = {
+      {"refused", Step::kFailed, {}, milliseconds(1000)},
+      {"refused again", Step::kFailed, {}, milliseconds(2000)},
+      {"ended at once", Step::kEnded, milliseconds(0), milliseconds(4000)},
+      {"ended just young", Step::kEnded, milliseconds(9999), milliseconds(8000)},
+      {"at the bound", Step::kFailed, {}, milliseconds(8000)},
+      {"a stream that lived", Step::kEnded, milliseconds(10000), milliseconds(1000)},
+      {"refused after it", Step::kFailed, {}, milliseconds(1000)},
+      {"refused again", Step::kFailed, {}, milliseconds(2000)},
+      {"a new client", Step::kReset, {}, {}},
+      {"its first refusal", Step::kFailed, {}, milliseconds(1000)},
+  };
+  ReconnectDelay delay(
+      {.reopen = milliseconds(1000), .maxRetry = milliseconds(8000), .young = milliseconds(10000)});
+  for (const DelayCase& c : steps) {
+    switch (c.step) {
+      case Step::kFailed:
+        EXPECT_EQ(delay.Failed(), c.wait) << c.what;
+        break;
+      case Step::kEnded:
+        EXPECT_EQ(delay.Ended(c.lived), c.wait) << c.what;
+        break;
+      case Step::kReset:
+        delay.Reset();
+        break;
+    }
+  }
+}
+
+// A stream reopened while the client does not answer the profile read queues no second read
+// behind it; once it is answered, one more read catches what changed meanwhile.
+TEST_F(LiveClientTest, OneProfileReadAtATime) {
+  Start({.reopen = std::chrono::milliseconds(1),
+         .maxRetry = std::chrono::hours(1),
+         .young = std::chrono::milliseconds(0)});
+  client_.queue.hold = true;  // the queue list is of no interest here
+  Answer(kClient, 1);
+  // A stream's read is asked for before that stream can close; after the third, the upgrades
+  // fail, so that no later stream asks while the reads are answered.
+  for (int closed = 1; closed <= 3; ++closed) {
+    if (closed == 3) SetRefuse(true);
+    ASSERT_NO_FATAL_FAILURE(EndStream(closed));
+  }
+  EXPECT_EQ(Fetches(), 1);
+
+  std::function<void()> done;
+  {
+    const std::lock_guard lock(streams_.mutex);
+    done = std::move(streams_.fetchesDone.at(0));
+  }
+  done();
+  ASSERT_TRUE(streams_.WaitFor([&] { return streams_.fetches >= 2; }));
+  {
+    const std::lock_guard lock(streams_.mutex);
+    done = std::move(streams_.fetchesDone.at(1));
+  }
+  done();
+  EXPECT_EQ(Fetches(), 2);
+  SetRefuse(false);
+  EXPECT_TRUE(streams_.WaitFor([&] { return streams_.fetches >= 3; }));
+}
+
+// Every item of the ID参照表 menu as the user reads it, the tool's own last one included,
+// before the client's list has come and after.
+TEST_F(LiveClientTest, TheMenuReadsAsTheUserSeesIt) {
+  Start();
+  FakeWindowServices& window = client_.services;
+  EXPECT_FALSE(live_->PickQueue()) << "no client: the web page";
+  EXPECT_TRUE(window.menus.empty());
+
+  client_.state.SetCredentials(kClient);
+  client_.queue.hold = true;
+  EXPECT_TRUE(live_->PickQueue()) << "a click before the list came opened the web page";
+  ASSERT_EQ(window.menus.size(), 1u);
+  EXPECT_EQ(window.menus[0], (std::vector<std::string>{Utf8(u8"正在读取游戏的队列列表…"),
+                                                       Utf8(u8"在浏览器中打开完整的ID参照表")}));
+  EXPECT_EQ(client_.queue.held.size(), 1u) << "the list was not asked for";
+  window.menuChoice = 1;
+  EXPECT_FALSE(live_->PickQueue()) << "the published list was chosen";
+  EXPECT_EQ(client_.queue.held.size(), 1u) << "the list was asked for twice";
+
+  client_.queue.RunHeld();
+  window.RunWindowRoutines();
+  window.menuChoice = 0;
+  EXPECT_TRUE(live_->PickQueue());
+  EXPECT_EQ(window.menus.back(),
+            (std::vector<std::string>{"420  Ranked", "450  ARAM",
+                                      Utf8(u8"在浏览器中打开完整的ID参照表")}));
+  EXPECT_EQ(window.texts[Control::编辑框_queueId], "420");
+  window.menuChoice = 2;
+  EXPECT_FALSE(live_->PickQueue());
+}
+
+// The mark of a lobby the tool made belongs to its client: a client started since shows none
+// of its own lobbies' states.
+TEST_F(LiveClientTest, TheLobbyMarkGoesWithItsClient) {
+  Start();
+  WebSocketListener& listener = Answer(kClient, 1);
+  live_->LobbyMade();
+  listener.OnMessage(LobbyEvent("{\"canStartActivity\":true}"));
+  client_.services.RunWindowRoutines();
+  EXPECT_EQ(client_.services.utf8Texts[Control::标签_当前ID], "true");
+
+  client_.services.utf8Texts.erase(Control::标签_当前ID);
+  Answer({"50999", "other"}, 2).OnMessage(LobbyEvent("{\"canStartActivity\":false}"));
+  client_.services.RunWindowRoutines();
+  EXPECT_FALSE(client_.services.utf8Texts.contains(Control::标签_当前ID));
 }
 
 }  // namespace

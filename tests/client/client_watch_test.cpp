@@ -180,5 +180,48 @@ TEST(ClientWatch, ExitOfAProcessNoLongerFollowedChangesNothing) {
   EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
 }
 
+// The followed client's API restarts while its process runs on: the lockfile is rewritten in
+// place. A new pair (or another process named there) is a new client at the next look; the
+// file missing or unreadable while it is rewritten, or the same pair, changes nothing.
+TEST(ClientWatch, ARewrittenLockfileIsANewClient) {
+  struct RewriteCase {
+    const char* what;
+    std::string lockfile;  // empty: the file is missing
+    bool newClient;
+  };
+  const RewriteCase cases[] = {
+      {"the same pair written again", LockfileOf(7), false},
+      {"missing while rewritten", "", false},
+      {"half written", "LeagueClient:7:60", false},
+      {"a new port", LockfileOf(7, "6001"), true},
+      {"a new password", LockfileOf(7, "5000", "new"), true},
+  };
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WatchedClient fake;
+    fake.Run(7, LockfileOf(7));
+    fake.watch.Tick();
+    ASSERT_EQ(FakeProgram::fetched.size(), 1u);
+
+    fake.WriteLockfile(c.lockfile);
+    fake.watch.Tick();
+    EXPECT_EQ(fake.watch.followed(), 7u);
+    if (!c.newClient) {
+      EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+      EXPECT_EQ(fake.state.Credentials(), (ClientCredentials{"5000", "pw"}));
+      EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
+      continue;
+    }
+    const ClientCredentials rewritten = ParseLockfile(c.lockfile).value();
+    EXPECT_TRUE(fake.LabelsAtStart()) << "the old client's player stayed";
+    EXPECT_EQ(fake.state.Credentials(), rewritten);
+    ASSERT_EQ(FakeProgram::fetched.size(), 2u);
+    EXPECT_EQ(FakeProgram::fetched[1], rewritten);
+    fake.watch.Tick();
+    EXPECT_EQ(FakeProgram::fetched.size(), 2u) << "read again as new";
+    EXPECT_TRUE(fake.services.messages.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

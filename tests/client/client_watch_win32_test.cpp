@@ -154,7 +154,9 @@ struct SystemWatch {
                   browser,
                   state,
                   queue,
-                  [](Program&, ClientCredentials credentials) { fetched.push_back(credentials); }};
+                  [](Program&, ClientCredentials credentials, std::function<void()>) {
+                    fetched.push_back(credentials);
+                  }};
   ClientWatch watch{program};
 };
 

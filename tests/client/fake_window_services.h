@@ -25,6 +25,10 @@ class FakeWindowServices : public WindowServices {
   std::map<Control, bool> disabled;
   std::vector<std::function<void()>> windowRoutines;
   std::vector<Text> openedDocuments;
+  // Every popup menu shown, its items as the window would show them (UTF-8), and the index the
+  // user picks in the next one (-1: none).
+  std::vector<std::vector<std::string>> menus;
+  int menuChoice = -1;
   int showMainWindowCalls = 0;
 
   Text GetControlText(Control control) override { return texts[control]; }
@@ -59,6 +63,10 @@ class FakeWindowServices : public WindowServices {
     }
   }
   void OpenDocument(std::string_view address) override { openedDocuments.emplace_back(address); }
+  int ShowPopupMenu(Control, const std::vector<std::string>& items) override {
+    menus.push_back(items);
+    return menuChoice;
+  }
 };
 
 }  // namespace tarnwick

@@ -156,7 +156,9 @@ struct FakeProgram {
                   browser,
                   state,
                   queue,
-                  [](Program&, ClientCredentials credentials) { fetched.push_back(credentials); }};
+                  [](Program&, ClientCredentials credentials, std::function<void()>) {
+                    fetched.push_back(credentials);
+                  }};
 
   FakeProgram() { fetched.clear(); }
 };

@@ -94,14 +94,15 @@ TEST_F(Live, AnEndedStreamIsOpenedAgain) {
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   int level = 200;
   // A close frame; the connection ending without one; a ping with data, which ends WinHTTP's
-  // stream under Wine; and a client that restarts on a new port with a new password.
-  for (const char* ending :
-       {"stream-close=1", "stream-close=drop", "stream-ping=are you there", "restart"}) {
+  // stream under Wine; a client that restarts on a new port with a new password; and one
+  // whose API alone does, its process running on and its lockfile rewritten in place.
+  for (const std::string_view ending : {"stream-close=1", "stream-close=drop",
+                                        "stream-ping=are you there", "restart", "api-restart"}) {
     SCOPED_TRACE(ending);
     sim_.ClearLog();
-    ASSERT_TRUE(sim_.Control(ending));
+    ASSERT_TRUE(sim_.Control(std::string(ending)));
     // A restarted client is read once when it is found, and once more by its stream.
-    ASSERT_TRUE(NextStream(std::string_view(ending) == "restart" ? 2 : 1)) << "no new stream";
+    ASSERT_TRUE(NextStream(ending.ends_with("restart") ? 2 : 1)) << "no new stream";
     ASSERT_NO_FATAL_FAILURE(ExpectLevelEventShows(++level));
   }
   EXPECT_TRUE(app_.NoMessageWithin(100));
@@ -179,6 +180,35 @@ TEST_F(Live, AClientWithoutAStreamWorksFromItsRequests) {
     EXPECT_EQ(app_.Close(), 0u);
     app_ = App();
   }
+}
+
+// Refused upgrades make a client's stream wait longer each time; a new client's does not.
+TEST_F(Live, ANewClientsStreamOpensWithoutTheLastOnesDelay) {
+  expectStream_ = false;
+  ASSERT_TRUE(sim_.Control("stream=403"));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  // After 1, 2, 4 and 8 s, five refusals: the sixth would wait 16 s.
+  ASSERT_TRUE(WaitFor([&] { return sim_.Requests("/").size() >= 5; }, 30000))
+      << sim_.Requests("/").size() << " upgrades";
+  ASSERT_TRUE(sim_.Control("stream=on\nrestart"));
+  EXPECT_TRUE(WaitFor([&] { return sim_.StreamsSubscribed() >= 1; }, 10000))
+      << "the new client's stream waited out the old one's delay";
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// A click's lobby is answered while a background read (the queue list, dripping a byte a
+// second until its 15 s deadline) is in flight.
+TEST_F(Live, AClickDoesNotWaitBehindABackgroundRead) {
+  expectStream_ = false;  // the stream's profile read waits behind the list
+  ASSERT_TRUE(sim_.Control("queues-drip=1"));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  ASSERT_TRUE(WaitFor([&] { return !sim_.Requests("/lol-game-queues/v1/queues").empty(); }, 5000))
+      << "the queue list was not read";
+  app_.SetText(kStatus, L"无");
+  app_.Click(kQueueButton);
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) == L"true"; }, 10000))
+      << "status: " << Utf8FromWide(app_.Text(kStatus));
+  EXPECT_EQ(app_.Close(), 0u);
 }
 
 TEST_F(Live, QueueMenuFillsTheQueueBox) {

@@ -33,8 +33,11 @@
 //   lockfile-size=N      the lockfile is N bytes long: its text, then zeros (sparse)
 //   decoy=1|0            1: a second LeagueClient.exe runs, in DIR/decoy, without a lockfile
 //   level=N              the player's level; the change is also sent as an event
-//   stream=on|off|401|404|200   the event stream: served; refused (connection closed);
-//                        answered with that status and no upgrade
+//   stream=on|off|close|N   the event stream: served; refused (connection closed); served
+//                        until it has taken two subscriptions, then closed; answered with
+//                        status N (401, 403, 500...) and no upgrade
+//   profile-hang=1|0     1: the player record is not answered while the setting holds
+//   queues-drip=1|0      1: the queue list's reply drips, a byte every drip-ms
 //   queues=1|0           0: the queue list answers 404
 //   custom-queues=1|0    1 (default): a client since September 2026, whose queue list has its
 //                        custom queues (3140 the practice tool's) and which makes a custom
@@ -55,6 +58,8 @@
 // Commands of the control file only:
 //   reset                all settings back to their defaults
 //   restart              the client starts again: new process, port and password
+//   api-restart          the client's API starts again on a new port with a new password,
+//                        its process running on: the lockfile is rewritten in place
 //   gone                 the client ends: process, server and lockfile go away
 //   crash                the client ends and leaves its lockfile, then starts again
 //   id=N                 written to DIR/ack once the file's lines have been applied
@@ -140,6 +145,8 @@ struct Settings {
   int level = 187;
   int xpSinceLastLevel = 1254;
   std::string stream = "on";
+  bool profileHang = false;
+  bool queuesDrip = false;
   bool queues = true;
   bool customQueues = true;
   std::optional<std::string> queuesReply;
@@ -209,6 +216,10 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.level = std::atoi(std::string(value).c_str());
   } else if (name == "stream") {
     settings.stream = value;
+  } else if (name == "profile-hang") {
+    settings.profileHang = value == "1";
+  } else if (name == "queues-drip") {
+    settings.queuesDrip = value == "1";
   } else if (name == "queues") {
     settings.queues = value != "0";
   } else if (name == "custom-queues") {
@@ -548,6 +559,32 @@ class Simulator {
     fs::remove(clientDir_ / "lockfile", ignored);
   }
 
+  // The API ends, its connections and streams with it, and listens again elsewhere; the
+  // process runs on.
+  void RestartApi() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
+      listener_ = -1;
+    }
+    if (server_.joinable()) server_.join();
+    {
+      const std::lock_guard lock(mutex_);
+      CloseOpenConnections();
+    }
+    int port = 0;
+    Fd listener = test_http::Listen(port);
+    {
+      const std::lock_guard lock(mutex_);
+      password_ = NewPassword();
+      listener_ = listener.get();
+      port_ = port;
+    }
+    server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener));
+    std::printf("client api port %d\n", port);
+    std::fflush(stdout);
+  }
+
   // What the client writes, unless a scenario puts another port or password in it.
   void WriteLockfile() {
     std::string content;
@@ -597,6 +634,8 @@ class Simulator {
       } else if (name == "restart") {
         Stop();
         if (!Start()) std::fprintf(stderr, "the client did not start again\n");
+      } else if (name == "api-restart") {
+        RestartApi();
       } else if (name == "gone") {
         Stop();
       } else if (name == "crash") {
@@ -779,7 +818,7 @@ class Simulator {
       }
       if (request->target.starts_with("/lol-lobby/") && !settings.lobbyHostile.empty())
         return SendHostile(stream, settings);
-      if (EventHub::IsUpgrade(*request) && settings.stream != "on" &&
+      if (EventHub::IsUpgrade(*request) && settings.stream != "on" && settings.stream != "close" &&
           HeaderValue(*request, "Authorization") == "Basic " + EncodeBase64("riot:" + password)) {
         if (settings.stream == "off") return;
         const int status = std::atoi(settings.stream.c_str());
@@ -790,7 +829,17 @@ class Simulator {
       }
       if (EventHub::IsUpgrade(*request) &&
           HeaderValue(*request, "Authorization") == "Basic " + EncodeBase64("riot:" + password)) {
+        events_.closeAfterSubscriptions = settings.stream == "close" ? 2 : 0;
         events_.Serve(stream, *request);
+        return;
+      }
+      const std::string path = request->target.substr(0, request->target.find('?'));
+      if (path == "/lol-summoner/v1/current-summoner" && settings.profileHang &&
+          !HangWhileProfileHangs(stream))
+        return;
+      if (path == "/lol-game-queues/v1/queues" && settings.queuesDrip) {
+        const Reply list = Answer(*request, settings, password);
+        test_http::Drip(stream, Response(list, false, *request, ""), settings.dripMs);
         return;
       }
       Reply reply = Answer(*request, settings, password);
@@ -799,6 +848,18 @@ class Simulator {
       const bool keepAlive = !connectionHeader || test_http::Lower(*connectionHeader) != "close";
       if (!stream.Write(Response(reply, keepAlive, *request, settings.compress)) || !keepAlive)
         return;
+    }
+  }
+
+  // Holds a request unanswered while profile-hang is set; false when the connection ended.
+  bool HangWhileProfileHangs(test_http::Stream& stream) {
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (!settings_.profileHang) return true;
+      }
+      pollfd wait{stream.Socket(), POLLIN, 0};
+      if (poll(&wait, 1, 50) != 0) return false;  // the peer gave up, or the API restarted
     }
   }
 

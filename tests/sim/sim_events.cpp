@@ -151,6 +151,8 @@ class EventSession {
   void Run(websocket::stream<TlsLayer>& socket, EventHub& hub) {
     test_http::Stream& stream = socket.next_layer().stream();
     beast::flat_buffer buffer;
+    const int closeAfter = hub.closeAfterSubscriptions;
+    int subscriptions = 0;
     for (;;) {
       std::deque<Outgoing> sending;
       {
@@ -208,6 +210,11 @@ class EventSession {
           topics_.insert(topic);
         }
         hub.Log("subscribe " + topic);
+        if (closeAfter > 0 && ++subscriptions >= closeAfter) {
+          beast::error_code closing;
+          socket.close(websocket::close_code::normal, closing);
+          return;
+        }
       } else if (value[0] == 6) {
         const std::lock_guard lock(mutex_);
         topics_.erase(topic);

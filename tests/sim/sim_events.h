@@ -38,6 +38,8 @@ class EventHub {
   void Log(std::string_view line);
   // Also a "sent MICROSECONDS" line, the system clock when each text message went out.
   std::atomic<bool> logSends{false};
+  // Streams served from now on close once they have taken this many subscriptions; 0: never.
+  std::atomic<int> closeAfterSubscriptions{0};
 
  private:
   std::vector<std::shared_ptr<EventSession>> Sessions();

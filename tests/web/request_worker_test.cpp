@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -46,17 +47,18 @@ struct Observed {
   }
 };
 
-// One thread, in order, one object per session. A task for a new session ends the old one:
-// its request in flight is aborted and its waiting tasks run at once without an object.
+// Background reads in order on one thread, one object per session. A task for a new session
+// ends the old one: its request in flight is aborted and its waiting tasks run at once
+// without an object.
 TEST(RequestWorker, OneObjectPerSessionAndANewSessionEndsTheOld) {
   Observed seen;
-  int created = 0;
+  std::atomic<int> created = 0;
   RequestWorker worker([&created] {
     auto object = std::make_shared<RecordingRequestObject>();
     object->status = ++created;
     return object;
   });
-  // The first task holds the worker while the rest are queued.
+  // The first task holds the thread while the rest are queued.
   worker.Post("a", seen.Record("first"));
   worker.Post("a", seen.Record("second"));
   worker.Post("b", seen.Record("new session"));
@@ -68,7 +70,6 @@ TEST(RequestWorker, OneObjectPerSessionAndANewSessionEndsTheOld) {
   const auto at = [&](const Text& name) {
     return std::find(seen.order.begin(), seen.order.end(), name) - seen.order.begin();
   };
-  EXPECT_LT(at("ahead"), at("second"));
   EXPECT_LT(at("second"), at("new session"));
   EXPECT_LT(at("new session"), at("b again"));
   // "first" may or may not have begun before "b" was posted: aborted then, else ended.
@@ -76,25 +77,50 @@ TEST(RequestWorker, OneObjectPerSessionAndANewSessionEndsTheOld) {
   EXPECT_EQ(seen.objects[at("second")], 0);
   for (const char* name : {"ahead", "new session", "b again"}) {
     EXPECT_NE(seen.objects[at(name)], 0) << name;
-    EXPECT_EQ(seen.objects[at(name)], seen.objects[at("ahead")]) << name;
     EXPECT_FALSE(seen.aborted[at(name)]) << name;
   }
-  for (const std::thread::id id : seen.threads) {
-    EXPECT_EQ(id, seen.threads[0]);
-    EXPECT_NE(id, std::this_thread::get_id());
+  EXPECT_EQ(seen.objects[at("b again")], seen.objects[at("new session")]);
+  for (const char* name : {"first", "second", "new session", "b again"}) {
+    EXPECT_EQ(seen.threads[at(name)], seen.threads[at("first")]) << name;
+    EXPECT_NE(seen.threads[at(name)], std::this_thread::get_id()) << name;
   }
 }
 
-TEST(RequestWorker, RequestsTheUserWaitsOnGoFirstInTheirOwnOrder) {
-  Observed seen;
+// A click's request runs while a background read hangs, and the clicks keep their order.
+TEST(RequestWorker, TheUsersRequestsNeverWaitBehindABackgroundRead) {
+  Observed user;
+  user.Open();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool readBegun = false, readReleased = false;
+  std::atomic<bool> readAborted = false;
   RequestWorker worker([] { return std::make_shared<RecordingRequestObject>(); });
-  worker.PostAhead("a", seen.Record("lobby"));
-  worker.Post("a", seen.Record("profile"));
-  worker.PostAhead("a", seen.Record("queue lobby"));
-  worker.PostAhead("a", seen.Record("practice lobby"));
-  seen.Open();
-  seen.WaitForCount(4);
-  EXPECT_EQ(seen.order, (std::vector<Text>{"lobby", "queue lobby", "practice lobby", "profile"}));
+  worker.Post("a", [&](RequestObject* object) {
+    std::unique_lock lock(mutex);
+    readBegun = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return readReleased; });
+    const auto* recording = dynamic_cast<RecordingRequestObject*>(object);
+    readAborted = recording && recording->aborted;
+  });
+  worker.Post("a", user.Record("profile"));
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return readBegun; });
+  }
+  worker.PostAhead("a", user.Record("lobby"));
+  worker.PostAhead("a", user.Record("queue lobby"));
+  worker.PostAhead("a", user.Record("practice lobby"));
+  user.WaitForCount(3);
+  EXPECT_EQ(user.order, (std::vector<Text>{"lobby", "queue lobby", "practice lobby"}));
+  {
+    const std::lock_guard lock(mutex);
+    readReleased = true;
+    changed.notify_all();
+  }
+  user.WaitForCount(4);
+  EXPECT_EQ(user.order.back(), "profile");
+  EXPECT_FALSE(readAborted) << "the same session's read was aborted";
 }
 
 TEST(RequestWorker, NoObjectIsReportedAndAFailingTaskEndsAlone) {

@@ -543,15 +543,20 @@ class Simulator {
     return true;
   }
 
-  // The client ends as it does when the player quits it, or as in a crash, which leaves
-  // its lockfile.
-  void Stop(bool leaveLockfile = false) {
+  // The server takes no more connections; those it has go on.
+  void StopListening() {
     {
       const std::lock_guard lock(mutex_);
       if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
       listener_ = -1;
     }
     if (server_.joinable()) server_.join();
+  }
+
+  // The client ends as it does when the player quits it, or as in a crash, which leaves
+  // its lockfile.
+  void Stop(bool leaveLockfile = false) {
+    StopListening();
     StopProcess(processId_, processInput_);
     lockfileDue_.reset();
     if (leaveLockfile) return;
@@ -562,12 +567,7 @@ class Simulator {
   // The API ends, its connections and streams with it, and listens again elsewhere; the
   // process runs on.
   void RestartApi() {
-    {
-      const std::lock_guard lock(mutex_);
-      if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
-      listener_ = -1;
-    }
-    if (server_.joinable()) server_.join();
+    StopListening();
     {
       const std::lock_guard lock(mutex_);
       CloseOpenConnections();

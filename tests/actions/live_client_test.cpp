@@ -38,6 +38,7 @@ class FakeSocket final : public WebSocket {
   ~FakeSocket() override {
     const std::lock_guard lock(streams_.mutex);
     ++streams_.closed;
+    streams_.changed.notify_all();
   }
   bool Send(std::string_view utf8) override {
     const std::lock_guard lock(streams_.mutex);
@@ -104,8 +105,16 @@ class LiveClientTest : public testing::Test {
     const std::lock_guard lock(streams_.mutex);
     return *streams_.listener;
   }
+  // Ends the stream the tool opened last, once it is open: WinHTTP reports the end of an open
+  // socket only.
   void EndStream(int closedSoFar) {
-    streams_.listener->OnEnded();
+    ASSERT_TRUE(streams_.WaitForOpened(static_cast<std::size_t>(closedSoFar)));
+    WebSocketListener* listener = nullptr;
+    {
+      const std::lock_guard lock(streams_.mutex);
+      listener = streams_.listener;
+    }
+    listener->OnEnded();
     ASSERT_TRUE(streams_.WaitFor([&] { return streams_.closed >= closedSoFar; }));
   }
   void SetRefuse(bool refuse) {
@@ -245,6 +254,7 @@ TEST_F(LiveClientTest, OneProfileReadAtATime) {
   // A stream's read is asked for before that stream can close; after the third, the upgrades
   // fail, so that no later stream asks while the reads are answered.
   for (int closed = 1; closed <= 3; ++closed) {
+    ASSERT_TRUE(streams_.WaitForOpened(static_cast<std::size_t>(closed)));
     if (closed == 3) SetRefuse(true);
     ASSERT_NO_FATAL_FAILURE(EndStream(closed));
   }

@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <tlhelp32.h>
+#include <winternl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/unique_handle_win32.h"
@@ -15,17 +18,42 @@ namespace {
 
 constexpr std::uint32_t kSystemProcessId = 4;
 
+// What a look at the process list may hold at most; a system with more processes than that
+// fits in is not walked.
+constexpr ULONG kMaxProcessListBytes = 64u << 20;
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+
 // Calls `visit` with each process's ID and file name until it returns true; gives that ID.
+// One query of the system's process list rather than a Toolhelp snapshot: under Wine a
+// snapshot is a file mapping mapped again for every entry read, about five times the CPU of
+// the query on a prefix of seven processes, and the watch asks twice a second while no
+// client runs.
 template <typename Visit>
 std::uint32_t WalkProcesses(Visit visit) {
-  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return 0;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    if (visit(entry.th32ProcessID, TextFromWide(entry.szExeFile))) return entry.th32ProcessID;
-    entry.dwSize = sizeof entry;
+  std::vector<unsigned char> list(256u << 10);
+  for (;;) {
+    ULONG needed = 0;
+    const NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, list.data(),
+                                                     static_cast<ULONG>(list.size()), &needed);
+    if (status == kInfoLengthMismatch && list.size() < kMaxProcessListBytes) {
+      // Processes may start between the two calls.
+      list.resize(std::min<std::size_t>(std::max<std::size_t>(needed, list.size()) * 2,
+                                        kMaxProcessListBytes));
+      continue;
+    }
+    if (status < 0) return 0;
+    break;
+  }
+  for (std::size_t offset = 0; offset + sizeof(SYSTEM_PROCESS_INFORMATION) <= list.size();) {
+    SYSTEM_PROCESS_INFORMATION entry;
+    std::memcpy(&entry, list.data() + offset, sizeof entry);
+    const auto processId =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(entry.UniqueProcessId));
+    const std::wstring_view name(entry.ImageName.Buffer,
+                                 entry.ImageName.Buffer ? entry.ImageName.Length / 2 : 0);
+    if (visit(processId, TextFromWide(name))) return processId;
+    if (entry.NextEntryOffset == 0) break;
+    offset += entry.NextEntryOffset;
   }
   return 0;
 }

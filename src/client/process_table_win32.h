@@ -1,4 +1,4 @@
-// The process table on Toolhelp snapshots.
+// The process table on the system's process list, with Toolhelp for a module's path.
 #pragma once
 
 #include "base/unique_handle_win32.h"

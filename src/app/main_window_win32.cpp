@@ -17,11 +17,13 @@ constexpr int kIconResource = 1;
 constexpr UINT kCreatedMessage = WM_APP + 1;
 // Posted by RunOnWindowThread.
 constexpr UINT kRunRoutinesMessage = WM_APP + 2;
-// Looks for the game client twice a second, so that a client is followed within a second of
-// writing its lockfile even when a look takes a while; nothing happens on it while it is
-// followed.
+// The watch's tick on the window's thread, for what it does while a client is followed.
 constexpr UINT_PTR kClientWatchTimer = 1;
 constexpr UINT kClientWatchMilliseconds = 500;
+// While no client is followed, the watch looks for one on a thread of its own this often, so
+// that a client is followed within a second of writing its lockfile even when a look takes a
+// while. Each look costs the process list of the whole system, so not more often.
+constexpr int kClientSearchMilliseconds = 750;
 // Timers that grey a disabled control have the control's ID.
 constexpr UINT kGreyAfterMilliseconds = 100;
 // Sent before a change of DPI to a per-monitor (v2) window, to ask its size at the new DPI;
@@ -43,6 +45,7 @@ void SetTextIfChanged(HWND item, const std::wstring& text) {
 bool MainWindow::Create(Program& program) {
   program_ = &program;
   watch_ = std::make_unique<ClientWatch>(program);
+  watch_->SearchInBackground(kClientSearchMilliseconds);
   INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&common);
 

@@ -4,12 +4,13 @@ namespace tarnwick {
 
 void ClientWatch::Start() {
   const std::optional<ClientProcess> client = FindClient(program_);
-  if (!client) {
-    TellClientNotRunning(program_);
+  if (client && client->Ready()) {
+    Follow(*client);
     return;
   }
-  if (client->Ready()) {
-    Follow(*client);
+  ResumeSearch();
+  if (!client) {
+    TellClientNotRunning(program_);
     return;
   }
   if (!client->imagePath.empty())
@@ -35,11 +36,40 @@ void ClientWatch::Tick() {
       return;
     ClientEnded();
   }
+  if (search_) return;
   const std::optional<ClientProcess> client = FindClient(program_);
   if (client && client->Ready()) Follow(*client);
 }
 
+void ClientWatch::SearchInBackground(int periodMs) {
+  search_ = std::make_unique<PeriodicSearch>([this] { SearchOnce(); }, periodMs);
+}
+
+void ClientWatch::ResumeSearch() {
+  if (!search_) return;
+  {
+    const std::lock_guard lock(mutex_);
+    typedPath_ = program_.services.GetControlUtf8(Control::编辑框_路径);
+  }
+  search_->Resume();
+}
+
+void ClientWatch::SearchOnce() {
+  std::string typedPath;
+  {
+    const std::lock_guard lock(mutex_);
+    typedPath = typedPath_;
+  }
+  std::optional<ClientProcess> client = FindClient(program_, typedPath);
+  if (!client || !client->Ready()) return;
+  if (search_) search_->Pause();
+  program_.services.RunOnWindowThread([this, client = std::move(*client)] {
+    if (followed_ == 0) Follow(client);
+  });
+}
+
 void ClientWatch::Follow(const ClientProcess& client) {
+  if (search_) search_->Pause();
   followed_ = client.processId;
   followedPair_ = client.lockfile.record->credentials;
   exitWatch_ = program_.processes.WatchExit(followed_, [this, processId = followed_] {
@@ -67,6 +97,7 @@ void ClientWatch::ClientEnded() {
   program_.state.ForgetCredentials();
   for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
     program_.services.ShowStartText(label);
+  ResumeSearch();
 }
 
 void OnMainWindowCreated(Program& program, ClientWatch& watch) {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "client/credentials.h"
+#include "client/periodic_search.h"
 #include "client/program.h"
 
 namespace tarnwick {
@@ -28,6 +30,12 @@ class ClientWatch {
   // while one is, reads its lockfile again, and a new port or password (the client's API has
   // restarted while its process runs on) or another process named there is a new client.
   void Tick();
+  // Before Start: from then on, the looks while no client is followed run every `periodMs`
+  // on a thread of their own, and Tick leaves them to it.
+  void SearchInBackground(int periodMs);
+  // One look of that search, on its thread: a client found ready is followed on the
+  // window's thread.
+  void SearchOnce();
   // On the window's thread, when the process `processId` has ended.
   void OnClientExited(std::uint32_t processId);
   std::uint32_t followed() const { return followed_; }
@@ -35,12 +43,18 @@ class ClientWatch {
  private:
   void Follow(const ClientProcess& client);
   void ClientEnded();
+  // On the window's thread, while no client is followed.
+  void ResumeSearch();
 
   Program& program_;
   std::uint32_t followed_ = 0;
   std::string lockfilePath_;        // the followed client's, UTF-8
   ClientCredentials followedPair_;  // what its lockfile gave when it was followed
   std::unique_ptr<ExitWatch> exitWatch_;
+  std::mutex mutex_;
+  // The path box's text when the search resumed, for a process whose path cannot be read.
+  std::string typedPath_;
+  std::unique_ptr<PeriodicSearch> search_;  // last: its looks use the rest
 };
 
 // Shows the window, then takes the first look.

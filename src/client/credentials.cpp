@@ -25,18 +25,30 @@ LockfileRead ReadLockfileAt(Program& program, std::string_view lockfilePath) {
   return read;
 }
 
-std::optional<ClientProcess> FindClient(Program& program) {
+namespace {
+
+template <typename TypedPath>
+std::optional<ClientProcess> FindClientBeside(Program& program, TypedPath typedPath) {
   std::optional<ClientProcess> first;
   for (const std::uint32_t processId : program.processes.FindProcessIds(kClientExeName)) {
     ClientProcess client{processId, program.processes.GetProcessImagePath(processId), {}};
-    const std::string besidePath = client.imagePath.empty()
-                                       ? program.services.GetControlUtf8(Control::编辑框_路径)
-                                       : client.imagePath;
+    const std::string besidePath = client.imagePath.empty() ? typedPath() : client.imagePath;
     client.lockfile = ReadLockfileAt(program, LockfilePathFor(besidePath));
     if (client.Ready()) return client;
     if (!first) first = std::move(client);
   }
   return first;
+}
+
+}  // namespace
+
+std::optional<ClientProcess> FindClient(Program& program) {
+  return FindClientBeside(program,
+                          [&] { return program.services.GetControlUtf8(Control::编辑框_路径); });
+}
+
+std::optional<ClientProcess> FindClient(Program& program, std::string_view typedPath) {
+  return FindClientBeside(program, [&] { return std::string(typedPath); });
 }
 
 std::optional<ClientCredentials> ReadLockfile(Program& program) {

@@ -34,6 +34,9 @@ struct ClientProcess {
 // of them; nothing when none runs. A process whose path cannot be read has its lockfile
 // looked for beside the path box's text.
 std::optional<ClientProcess> FindClient(Program& program);
+// The same for a thread other than the window's, which cannot read the path box: `typedPath`
+// stands for its text.
+std::optional<ClientProcess> FindClient(Program& program, std::string_view typedPath);
 
 // The port and password of the lockfile beside the executable the path box names, when it
 // is valid and names a running client; nothing otherwise.

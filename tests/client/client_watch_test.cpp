@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "client/credentials.h"
 #include "client/fakes.h"
 
@@ -221,6 +224,69 @@ TEST(ClientWatch, ARewrittenLockfileIsANewClient) {
     EXPECT_EQ(FakeProgram::fetched.size(), 2u) << "read again as new";
     EXPECT_TRUE(fake.services.messages.empty());
   }
+}
+
+// The search's own thread never looks within a test's life at this period: the test calls
+// its looks itself, so the fakes stay on one thread.
+constexpr int kNeverMilliseconds = 24 * 60 * 60 * 1000;
+
+TEST(ClientWatch, SearchInBackgroundFindsClientsThatStartLaterAndAfterAnExit) {
+  WatchedClient fake;
+  fake.watch.SearchInBackground(kNeverMilliseconds);
+  OnMainWindowCreated(fake.program, fake.watch);
+  ASSERT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kNotRunning, MessageIcon::kNone}}));
+
+  // Its path cannot be read: the lockfile is looked for beside the path box's text, as it was
+  // when the search began, without the search thread touching the window.
+  fake.processes.processes.push_back({7, "LeagueClient.exe", ""});
+  fake.files.files["C:\\typed\\lockfile"] = LockfileOf(7);
+  fake.watch.Tick();
+  EXPECT_EQ(fake.watch.followed(), 0u) << "the window's tick looked itself";
+  fake.services.controlReads = 0;
+  fake.watch.SearchOnce();
+  EXPECT_EQ(fake.services.controlReads, 0) << "the search read the window";
+  EXPECT_EQ(fake.watch.followed(), 0u) << "followed away from the window's thread";
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 7u);
+  EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+
+  // A find that reaches the window after another client is followed is dropped.
+  fake.Run(9, LockfileOf(9, "6000", "new"));
+  fake.watch.SearchOnce();
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 7u);
+
+  fake.processes.End(7);
+  fake.services.RunWindowRoutines();
+  EXPECT_TRUE(fake.LabelsAtStart());
+  fake.watch.SearchOnce();
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 9u);
+  ASSERT_EQ(FakeProgram::fetched.size(), 2u);
+  EXPECT_EQ(FakeProgram::fetched[1], (ClientCredentials{"6000", "new"}));
+  EXPECT_EQ(fake.services.messages.size(), 1u);
+}
+
+TEST(PeriodicSearch, LooksWhileResumedAndStopsWhenALookPausesIt) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int looks = 0;
+  std::unique_ptr<PeriodicSearch> search;
+  search = std::make_unique<PeriodicSearch>(
+      [&] {
+        const std::lock_guard lock(mutex);
+        if (++looks == 3) search->Pause();
+        changed.notify_all();
+      },
+      1);
+  search->Resume();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return looks >= 3; }));
+  }
+  // Paused, its thread waits until it is destroyed, which returns.
+  search.reset();
+  EXPECT_EQ(looks, 3);
 }
 
 }  // namespace

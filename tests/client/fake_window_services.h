@@ -30,12 +30,19 @@ class FakeWindowServices : public WindowServices {
   std::vector<std::vector<std::string>> menus;
   int menuChoice = -1;
   int showMainWindowCalls = 0;
+  int controlReads = 0;
 
-  Text GetControlText(Control control) override { return texts[control]; }
+  Text GetControlText(Control control) override {
+    ++controlReads;
+    return texts[control];
+  }
   void SetControlText(Control control, std::string_view newText) override {
     texts[control] = Text(newText);
   }
-  std::string GetControlUtf8(Control control) override { return utf8Texts[control]; }
+  std::string GetControlUtf8(Control control) override {
+    ++controlReads;
+    return utf8Texts[control];
+  }
   void SetControlUtf8(Control control, std::string_view utf8) override {
     utf8Texts[control] = std::string(utf8);
   }

@@ -1,0 +1,39 @@
+// Runs a look at intervals on a thread of its own while resumed. Paused, the thread waits
+// without waking, so a followed client costs nothing here.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tarnwick {
+
+class PeriodicSearch {
+ public:
+  // `look` runs on the search's thread, `periodMs` after the last look ended or the resume.
+  PeriodicSearch(std::function<void()> look, int periodMs);
+  // Returns once a look already running has finished.
+  ~PeriodicSearch();
+  PeriodicSearch(const PeriodicSearch&) = delete;
+  PeriodicSearch& operator=(const PeriodicSearch&) = delete;
+
+  // Both may be called from any thread, the look's own included; neither waits for a look.
+  void Resume();
+  void Pause();
+
+ private:
+  void Run();
+
+  const std::function<void()> look_;
+  const int periodMs_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool running_ = false;
+  bool stopping_ = false;
+  // Counts the resumes: a pause and resume during a wait start the period again.
+  unsigned resumes_ = 0;
+  std::thread thread_;  // last: starts once the rest exists
+};
+
+}  // namespace tarnwick

@@ -17,7 +17,8 @@ constexpr int kIconResource = 1;
 constexpr UINT kCreatedMessage = WM_APP + 1;
 // Posted by RunOnWindowThread.
 constexpr UINT kRunRoutinesMessage = WM_APP + 2;
-// The watch's tick on the window's thread, for what it does while a client is followed.
+// The watch's tick on the window's thread, for what it does while a client is followed; it
+// runs only then, as every tick wakes the window's thread.
 constexpr UINT_PTR kClientWatchTimer = 1;
 constexpr UINT kClientWatchMilliseconds = 500;
 // While no client is followed, the watch looks for one on a thread of its own this often, so
@@ -160,10 +161,10 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kCreatedMessage:
-      // The watch runs while a message box of the first look is up, so a client that
-      // writes its lockfile meanwhile is loaded without waiting for the box.
-      SetTimer(window, kClientWatchTimer, kClientWatchMilliseconds, nullptr);
+      // The watch's search runs while a message box of the first look is up, so a client
+      // that writes its lockfile meanwhile is loaded without waiting for the box.
       OnMainWindowCreated(*program_, *watch_);
+      TickWhileFollowing();
       return 0;
     case WM_NOTIFY:
       if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
@@ -189,10 +190,12 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case kRunRoutinesMessage:
       RunPendingRoutines();
+      TickWhileFollowing();
       return 0;
     case WM_TIMER:
       if (wParam == kClientWatchTimer) {
         watch_->Tick();
+        TickWhileFollowing();
       } else {
         GreyIfStillDisabled(static_cast<Control>(wParam));
       }
@@ -320,6 +323,17 @@ void MainWindow::GreyIfStillDisabled(Control control) {
 bool MainWindow::IsControlEnabled(Control control) {
   HWND item = Item(control);
   return !disabled_.contains(control) && item && IsWindowEnabled(item) != FALSE;
+}
+
+void MainWindow::TickWhileFollowing() {
+  const bool following = watch_->followed() != 0;
+  if (following == watchTicks_) return;
+  watchTicks_ = following;
+  if (following) {
+    SetTimer(window_, kClientWatchTimer, kClientWatchMilliseconds, nullptr);
+  } else {
+    KillTimer(window_, kClientWatchTimer);
+  }
 }
 
 void MainWindow::RunOnWindowThread(std::function<void()> routine) {

@@ -54,6 +54,8 @@ class MainWindow final : public WindowServices {
   void OnDpiChanged(int dpi, const RECT& suggested);
   void RunPendingRoutines();
   void GreyIfStillDisabled(Control control);
+  // Starts the watch's tick when a client has come to be followed, ends it when none is.
+  void TickWhileFollowing();
   // The control's window, kept from its creation: GetDlgItem asks the window server for the
   // list of children each time.
   HWND Item(Control control) const;
@@ -65,6 +67,7 @@ class MainWindow final : public WindowServices {
   Program* program_ = nullptr;
   std::unique_ptr<ClientWatch> watch_;
   std::set<Control> disabled_;  // on the window's thread only
+  bool watchTicks_ = false;     // on the window's thread only
   HWND window_ = nullptr;       // written on the window's thread, under mutex_
   ControlWindows controls_{};   // written once, before any other thread reads them
   DWORD windowThread_ = 0;

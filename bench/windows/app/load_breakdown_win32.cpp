@@ -75,6 +75,10 @@ constexpr wchar_t kOleStep[] = L"ole32.dll+OleInitialize";
 // In a fresh process: the milliseconds and working set that loading `dll` (or taking the OLE
 // step) adds.
 int LoadOne(const std::wstring& dll) {
+  // What a bare window has loaded and started first, the display driver among it, so that
+  // only what the library adds to a windowed program is counted.
+  DestroyWindow(
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
   const double before = WorkingSetMb(GetCurrentProcess());
   const double begin = Now();
   bool done = false;

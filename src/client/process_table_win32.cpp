@@ -26,8 +26,8 @@ constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 // Calls `visit` with each process's ID and file name until it returns true; gives that ID.
 // One query of the system's process list rather than a Toolhelp snapshot: under Wine a
 // snapshot is a file mapping mapped again for every entry read, about five times the CPU of
-// the query on a prefix of seven processes, and the watch asks twice a second while no
-// client runs.
+// the query on a prefix of seven processes, and the watch asks every 750 ms while no client
+// runs.
 template <typename Visit>
 std::uint32_t WalkProcesses(Visit visit) {
   std::vector<unsigned char> list(256u << 10);

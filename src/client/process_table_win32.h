@@ -18,8 +18,8 @@ class ToolhelpProcessTable final : public ProcessTable {
                                        std::function<void()> onExit) override;
 
  private:
-  // The process the last snapshot found, held open: while it runs, the name it was found by
-  // exists without another snapshot.
+  // The process the last look found, held open: while it runs, the name it was found by
+  // exists without another look at the process list.
   UniqueHandle found_;
   std::uint32_t foundId_ = 0;
   Text foundName_;

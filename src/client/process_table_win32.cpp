@@ -28,9 +28,12 @@ constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 // snapshot is a file mapping mapped again for every entry read, about five times the CPU of
 // the query on a prefix of seven processes, and the watch asks every 750 ms while no client
 // runs.
+// The list's buffer stays with the thread that reads it, grown to the largest list seen: the
+// watch's own thread reads one every 750 ms while no client runs, and a buffer of this size
+// taken from the heap and given back each time is a mapping made and undone each time.
 template <typename Visit>
 std::uint32_t WalkProcesses(Visit visit) {
-  std::vector<unsigned char> list(256u << 10);
+  thread_local std::vector<unsigned char> list(256u << 10);
   for (;;) {
     ULONG needed = 0;
     const NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, list.data(),

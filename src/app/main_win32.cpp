@@ -6,15 +6,12 @@
 #include "actions/actions.h"
 #include "actions/live_client.h"
 #include "app/main_window_win32.h"
-#include "base/com_scope.h"
 #include "client/browse_win32.h"
 #include "client/process_table_win32.h"
 
 namespace tarnwick {
 
 int StartProgram(HINSTANCE instance) {
-  // The browse dialog's new style runs on this thread and needs OLE.
-  const ComScope ole = BeginOle();
   ClientState state;
   ToolhelpProcessTable processes;
   SystemFileReader files;

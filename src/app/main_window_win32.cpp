@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "actions/actions.h"
+#include "base/com_scope.h"
 #include "client/credentials.h"
 #include "text/wide_win32.h"
 
@@ -385,6 +386,8 @@ int MainWindow::ShowPopupMenu(Control anchor, const std::vector<std::string>& it
 }
 
 void MainWindow::OpenDocument(std::string_view address) {
+  // The shell may hand the address to an extension it reaches through COM.
+  const ComScope components = BeginCom();
   ShellExecuteW(nullptr, L"open", WideFromText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include "base/com_scope.h"
 #include "base/unique_com_win32.h"
 #include "text/wide_win32.h"
 
@@ -36,6 +37,9 @@ std::string BrowseForPath(ClientState& state, const BrowseRequest& request) {
   info.ulFlags = BrowseFlags(request);
   info.lpfn = SelectInitialPath;
   info.lParam = reinterpret_cast<LPARAM>(&state);
+  // The dialog's new style needs OLE on this thread; begun for the dialog alone, as the
+  // libraries it loads serve this click and no other.
+  const ComScope ole = BeginOle();
   UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
   if (!chosen) return {};
   wchar_t path[MAX_PATH + 1]{};

@@ -127,7 +127,13 @@ class ScriptControl final : public ScriptEngine {
 
 class ComScriptPlatform final : public ScriptPlatform {
  public:
-  ComScope BeginComponents() override { return BeginCom(); }
+  ComScope BeginComponents() override {
+    // Begun on a thread when a document there first needs the engine, and kept for the
+    // thread's life: the last use's end would unload the engine, which the next document
+    // would then load again.
+    thread_local const ComScope thread = BeginCom();
+    return BeginCom();
+  }
 
   std::shared_ptr<ScriptEngine> CreateEngine() override {
     CLSID id;

@@ -1,7 +1,5 @@
 #include "web/request_worker.h"
 
-#include "base/com_scope.h"
-
 namespace tarnwick {
 
 RequestWorker::RequestWorker(RequestObjectFactory createObject)
@@ -43,7 +41,6 @@ void RequestWorker::Queue(Lane& lane, Text session, Task task) {
 }
 
 void RequestWorker::Run(Lane& lane) {
-  const ComScope components = BeginCom();
   std::shared_ptr<RequestObject> object;
   Text objectSession;
   for (;;) {

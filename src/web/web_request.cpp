@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "base/com_scope.h"
 #include "text/extract.h"
 #include "web/base64.h"
 #include "web/cookies.h"
@@ -98,8 +97,6 @@ WebResponse SendRequest(const WebRequest& request, RequestObject& object) {
 }
 
 Bytes SendWebRequest(WebRequest& request, const RequestObjectFactory& createObject) {
-  // Declared before the object so that the object is released first.
-  const ComScope components = BeginCom();
   const std::shared_ptr<RequestObject> object =
       request.requestObject ? request.requestObject : createObject();
   if (!object) return {};

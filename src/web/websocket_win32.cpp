@@ -234,9 +234,14 @@ WinHttpWebSocketFunctions FindWinHttpWebSocketFunctions(HMODULE winhttp) {
 }
 
 const WinHttpWebSocketFunctions& SystemWinHttpWebSocketFunctions() {
-  // winhttp.dll is loaded with the program: the rest of WinHTTP is imported by name.
-  static const WinHttpWebSocketFunctions functions =
-      FindWinHttpWebSocketFunctions(GetModuleHandleW(L"winhttp.dll"));
+  // The rest of WinHTTP is loaded when first called, which may not have happened yet. From the
+  // system's folder alone where the system can be asked to (Windows 7 with KB2533623 and
+  // later), else as the loader itself finds it.
+  static const UniqueLibrary winhttp = [] {
+    HMODULE found = LoadLibraryExW(L"winhttp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return UniqueLibrary(found ? found : LoadLibraryW(L"winhttp.dll"));
+  }();
+  static const WinHttpWebSocketFunctions functions = FindWinHttpWebSocketFunctions(winhttp.get());
   return functions;
 }
 

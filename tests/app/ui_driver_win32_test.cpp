@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,6 +53,25 @@ void WriteTextFile(const std::wstring& path, const char* content) {
   CloseHandle(file);
 }
 
+// The base names of the libraries `process` has loaded, in lower case.
+std::vector<std::wstring> LoadedLibraries(HANDLE process) {
+  std::vector<HMODULE> modules(1024);
+  DWORD bytes = 0;
+  if (!EnumProcessModulesEx(process, modules.data(),
+                            static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes,
+                            LIST_MODULES_ALL))
+    return {};
+  modules.resize(std::min<std::size_t>(modules.size(), bytes / sizeof(HMODULE)));
+  std::vector<std::wstring> names;
+  for (HMODULE module : modules) {
+    wchar_t name[MAX_PATH]{};
+    if (!GetModuleBaseNameW(process, module, name, MAX_PATH)) continue;
+    CharLowerW(name);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
 class UiDriver : public testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +92,12 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
   EXPECT_EQ(first.text, kNotRunning);
   EXPECT_FALSE(first.hasIcon);
   EXPECT_TRUE(app.NoMessageWithin(1500)) << "more than one message at start";
+  // What only some clicks or the first request use is loaded when they come, not for the
+  // first window. (Wine's X11 driver loads ole32 with any window.)
+  const std::vector<std::wstring> loaded = LoadedLibraries(app.process());
+  ASSERT_FALSE(loaded.empty());
+  for (const wchar_t* late : {L"oleaut32.dll", L"shell32.dll", L"winhttp.dll"})
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), late), 0) << late << " already loaded";
 
   EXPECT_EQ(WindowText(app.window()), L"Tarnwick");
   // The program measures in the same prefix, so it lays out as this process does.

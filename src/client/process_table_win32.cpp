@@ -21,6 +21,8 @@ constexpr std::uint32_t kSystemProcessId = 4;
 // What a look at the process list may hold at most; a system with more processes than that
 // fits in is not walked.
 constexpr ULONG kMaxProcessListBytes = 64u << 20;
+// Enough for some hundred processes; a longer list grows it.
+constexpr std::size_t kFirstProcessListBytes = 64u << 10;
 constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
 // Calls `visit` with each process's ID and file name until it returns true; gives that ID.
@@ -28,12 +30,13 @@ constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 // snapshot is a file mapping mapped again for every entry read, about five times the CPU of
 // the query on a prefix of seven processes, and the watch asks every 750 ms while no client
 // runs.
-// The list's buffer stays with the thread that reads it, grown to the largest list seen: the
-// watch's own thread reads one every 750 ms while no client runs, and a buffer of this size
-// taken from the heap and given back each time is a mapping made and undone each time.
+// The list's buffer stays with the thread that reads it, grown to the largest list seen:
+// taken from the heap and given back at each look, a buffer this large is a mapping made and
+// undone each time.
 template <typename Visit>
 std::uint32_t WalkProcesses(Visit visit) {
-  thread_local std::vector<unsigned char> list(256u << 10);
+  thread_local std::vector<unsigned char> list;
+  if (list.empty()) list.resize(kFirstProcessListBytes);
   for (;;) {
     ULONG needed = 0;
     const NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, list.data(),

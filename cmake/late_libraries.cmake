@@ -23,6 +23,22 @@ function(tarnwick_late_library name)
   if(failed)
     message(FATAL_ERROR "dlltool could not make the delay-load library of ${name}.dll")
   endif()
+  if(kill_at)
+    # dlltool 2.40 puts a 32-bit library's table of addresses, and the names it loads them by,
+    # in .idata sections; the 32-bit ld links them with the loader's import table and leaves
+    # the addresses zero, so the first call jumped to address 0. In sections of their own
+    # (.didat, laid out in the order of their suffixes as .idata's are) they keep what
+    # dlltool wrote.
+    set(renames)
+    foreach(part 4 5 6 7)
+      list(APPEND renames --rename-section .idata$${part}=.didat$${part},alloc,load,data,contents)
+    endforeach()
+    execute_process(COMMAND ${CMAKE_OBJCOPY} ${renames} ${dir}/lib${name}_late.a
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "objcopy could not move the tables of ${name}.dll's delay-load library")
+    endif()
+  endif()
   add_library(late_${name} STATIC IMPORTED GLOBAL)
   set_target_properties(late_${name} PROPERTIES IMPORTED_LOCATION ${dir}/lib${name}_late.a)
 endfunction()

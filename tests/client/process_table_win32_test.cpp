@@ -61,9 +61,15 @@ TEST_F(ProcessTableTest, FindsTheClientInOtherLetterCaseAndReadsItsPath) {
     const std::wstring expected = folder + L"\\" + c.fileName;
     const std::string path = table.GetProcessImagePath(client.processId());
     EXPECT_EQ(lstrcmpiW(WideFromUtf8(path).c_str(), expected.c_str()), 0) << path;
-    // Both ways of reading the path name the same file.
-    for (const std::string& read : {NormalizeImagePath(QueriedImagePath(client.processId()), ""),
-                                    ModuleSnapshotImagePath(client.processId())})
+    // Both ways of reading the path name the same file. A module snapshot names it only once
+    // the new process has loaded its modules, which through qemu takes a while.
+    std::string snapshot;
+    for (int tries = 0; snapshot.empty() && tries < 200; ++tries) {
+      snapshot = ModuleSnapshotImagePath(client.processId());
+      if (snapshot.empty()) Sleep(50);
+    }
+    for (const std::string& read :
+         {NormalizeImagePath(QueriedImagePath(client.processId()), ""), snapshot})
       EXPECT_EQ(lstrcmpiW(WideFromUtf8(read).c_str(), expected.c_str()), 0) << read;
   }
 }

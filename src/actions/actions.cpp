@@ -72,8 +72,9 @@ bool IsRefusal(const WebResponse& response) {
 // stays disabled until the answer is shown, so that one click makes one lobby. Each of
 // `forms` after the first is sent only when the client refused the one before with an error
 // status: a refused body made no lobby, while a request that failed on the way may have made
-// one, so that is the answer. The profile fetch that every click starts is queued behind the
-// lobby, which the user waits for.
+// one, so that is the answer. The profile fetch that every click starts follows the lobby's
+// answer, so that it does not compete, from the other thread, with the request the user
+// waits for.
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
                       std::vector<WebRequest> forms,
                       Text (*labelFor)(Program& program, std::string_view reply)) {
@@ -100,6 +101,7 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
               if (program.state.Credentials() == credentials) {
                 program.services.SetControlText(Control::标签_当前ID, label);
                 if (made && program.follower) program.follower->LobbyMade();
+                StartProfileFetch(program, credentials);
               }
               program.services.EnableControl(button, true);
             });
@@ -107,7 +109,6 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
   program.services.EnableControl(button, false);
-  StartProfileFetch(program, credentials);
 }
 
 Text PracticeLobbyLabel(Program&, std::string_view reply) {

@@ -231,27 +231,37 @@ TEST(CreatePracticeLobby, OneLobbyPerClickWhileTheRequestIsOut) {
   EXPECT_FALSE(client.services.IsControlEnabled(Control::按钮_5V5));
   client.Click(CreatePracticeLobby);
   EXPECT_EQ(client.queue.held.size(), 1u) << "a second click while the first is out";
-  EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+  EXPECT_TRUE(FakeProgram::fetched.empty());
   EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
 
   client.queue.RunHeld();
   client.services.RunWindowRoutines();
   EXPECT_EQ(client.services.texts[Control::标签_当前ID], "true");
+  EXPECT_EQ(FakeProgram::fetched.size(), 1u);
   EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_5V5));
   client.Click(CreatePracticeLobby);
   EXPECT_EQ(client.queue.held.size(), 1u) << "the button works again";
   EXPECT_EQ(client.queue.sessions.back(), "50123:pass@word");
 }
 
-// The worker may take a task the moment it is posted: a fetch posted first would hold up the
-// lobby the user waits for.
-TEST(LobbyClicks, PostTheLobbyBeforeTheProfileFetch) {
+// The worker runs the profile fetch on another thread than the lobby: posted with the lobby,
+// it would slow the request the user waits for. It follows the answer, and only while the
+// client that answered is still the one followed.
+TEST(LobbyClicks, TheProfileFetchFollowsTheLobbysAnswer) {
   for (void (*handler)(Program&) : {CreatePracticeLobby, CreateLobbyByQueue}) {
-    FakeClient client;
-    client.program.fetchPlayerProfile = FetchPlayerProfile;
-    client.queue.hold = true;
-    client.Click(handler);
-    EXPECT_EQ(client.queue.postedAhead, (std::vector<bool>{true, false}));
+    for (const bool restarted : {false, true}) {
+      FakeClient client;
+      client.program.fetchPlayerProfile = FetchPlayerProfile;
+      client.queue.hold = true;
+      client.Click(handler);
+      EXPECT_EQ(client.queue.postedAhead, (std::vector<bool>{true}));
+      client.queue.RunHeld();
+      if (restarted) client.program.state.SetCredentials({"50124", "other"});
+      client.services.RunWindowRoutines();
+      const std::vector<bool> posted =
+          restarted ? std::vector<bool>{true} : std::vector<bool>{true, false};
+      EXPECT_EQ(client.queue.postedAhead, posted);
+    }
   }
 }
 

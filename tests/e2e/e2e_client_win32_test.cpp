@@ -168,9 +168,14 @@ TEST_F(ClientEndToEnd, FoldersNamedLikeTheExecutableOrIn936LessScriptsAreNoTroub
 TEST_F(ClientEndToEnd, AClientInAFolderOf300CharactersIsFollowed) {
   const std::wstring simDir = WindowsPathFromEnvironment(L"TARNWICK_SIM_DIR");
   std::string folder = "long-path";
-  while (simDir.size() + 1 + folder.size() < 300)
-    folder +=
-        "/" + std::string(std::min<std::size_t>(60, 300 - simDir.size() - folder.size() - 2), 'p');
+  // Parts of "/" and up to 60 letters; never a last part of "/" alone, which would name no
+  // folder and leave the path a character short.
+  while (simDir.size() + 1 + folder.size() < 300) {
+    const std::size_t remaining = 300 - simDir.size() - 1 - folder.size();
+    std::size_t part = std::min<std::size_t>(61, remaining);
+    if (remaining - part == 1) --part;
+    folder += "/" + std::string(part - 1, 'p');
+  }
   moved_ = true;
   ASSERT_TRUE(sim_.Control("reset\nfolder=" + folder + "\nrestart"));
   const std::wstring clientPath = sim_.ClientPath();

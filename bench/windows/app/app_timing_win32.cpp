@@ -6,7 +6,10 @@
 //   the same HTTPS request made here with plain WinHTTP, on a new session each time and on
 //   one kept-alive session, and beside a window that makes that request when its button is
 //   clicked (click_floor.exe), clicked and read the same way: on its window's thread, and on
-//   a worker thread as the tool does;
+//   a worker thread as the tool does; and where a later click's time goes: the same POST
+//   made here through the tool's own request layer (asynchronous WinHTTP, its headers and
+//   deadline) beside plain WinHTTP on a kept-alive session, the rest being the window's and
+//   the threads' share;
 // - with the simulator's folder: a client that starts to its profile shown, and a client
 //   that exits to the labels' start texts;
 // - the tool's peak working set beside the bare window and a program that only makes the
@@ -18,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "actions/client_api.h"
 #include "base/unique_handle_win32.h"
 #include "bench_tool_win32.h"
 #include "plain_request_win32.h"
+#include "web/web_request.h"
 
 namespace {
 
@@ -103,6 +108,19 @@ double TimeClick(const Controls& controls) {
   return Now() - click;
 }
 
+// One lobby POST through the tool's request layer on `object`, whose connection stays alive
+// between requests. Milliseconds, or -1 when no answer came.
+double ToolLayerPost(const ClientCredentials& api, tarnwick::RequestObject& object) {
+  tarnwick::WebRequest request{.url = tarnwick::BuildLobbyUrl(api),
+                               .method = tarnwick::HttpMethod::kPost,
+                               .headers = tarnwick::BuildLobbyHeaders(api)};
+  const std::string body = kPracticeBody;
+  request.postBytes.assign(body.begin(), body.end());
+  const double begin = Now();
+  const tarnwick::WebResponse response = tarnwick::SendRequest(request, object);
+  return response.status != 0 ? Now() - begin : -1;
+}
+
 // The minimal WinHTTP program: `runs` POSTs on one session, then it waits to be measured.
 int PlainRequests(const std::wstring& lockfile, int runs) {
   const ClientCredentials api = ReadLockfile(lockfile);
@@ -182,7 +200,8 @@ int wmain(int argc, wchar_t** argv) {
   const Controls workerFloorControls = FindControls(workerFloorWindow);
   const ClientCredentials api = ReadLockfile(lockfile);
   UniqueWinHttp keptSession = OpenSession();
-  std::vector<double> clicks, floorClicks, workerFloorClicks, plain, kept;
+  const std::shared_ptr<tarnwick::RequestObject> toolLayer = tarnwick::CreateRequestObject();
+  std::vector<double> clicks, floorClicks, workerFloorClicks, plain, kept, layer;
   // The tool's click goes right after the floors': the profile fetch that follows each of
   // its lobbies then overlaps the plain requests, not another window's click.
   for (int i = 0; window && floorWindow && workerFloorWindow && i < runs + 1; ++i) {
@@ -193,6 +212,7 @@ int wmain(int argc, wchar_t** argv) {
     clicks.push_back(click);
     plain.push_back(PlainWinHttpPost(api));
     kept.push_back(PlainWinHttpPost(api, keptSession.get()));
+    if (toolLayer) layer.push_back(ToolLayerPost(api, *toolLayer));
   }
   Close(floor);
   Close(workerFloor);
@@ -240,6 +260,11 @@ int wmain(int argc, wchar_t** argv) {
     Row("practice lobby click to label, later", later,
         Median(std::vector<double>(workerFloorClicks.begin() + 1, workerFloorClicks.end())),
         "plain window, on a worker");
+  }
+  if (layer.size() > 1 && kept.size() > 1) {
+    Row("a lobby POST alone, the tool's request layer",
+        Median(std::vector<double>(layer.begin() + 1, layer.end())),
+        Median(std::vector<double>(kept.begin() + 1, kept.end())), "plain WinHTTP, kept alive");
   }
   std::printf("%-44s %9.1f ms\n", "start to filled-in profile", profileMs);
   if (!starts.empty()) {

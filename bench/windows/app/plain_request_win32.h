@@ -29,6 +29,13 @@ inline UniqueWinHttp OpenSession() {
                                    WINHTTP_NO_PROXY_BYPASS, 0));
 }
 
+// The practice-lobby body today's client takes, naming its practice-tool queue as the tool's
+// click does once the client's list is in: a body the client refuses costs it less than one
+// that makes a lobby, and would make the floor look faster than the work it stands for.
+inline constexpr const char* kPracticeBody =
+    "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\",\"mapId\":11,"
+    "\"mutators\":{\"id\":3140},\"teamSize\":5},\"lobbyName\":\"bench\"},\"queueId\":3140}";
+
 // One POST of a practice-lobby body, certificate errors ignored: on `kept`, whose connection
 // stays alive between requests, or else on a new session and connection. Milliseconds, or -1
 // on failure.
@@ -52,9 +59,7 @@ inline double PlainWinHttpPost(const ClientCredentials& api, HINTERNET kept = nu
   const std::wstring headers =
       WideFromText(ConcatText("Content-Type: application/json\r\nAuthorization: Basic ",
                               EncodeBase64(TextToBytes(ConcatText("riot:", api.clientPassword)))));
-  std::string body =
-      "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
-      "\"mapId\":11,\"teamSize\":5},\"lobbyName\":\"bench\"},\"isCustom\":true}";
+  std::string body = kPracticeBody;
   if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                           body.data(), static_cast<DWORD>(body.size()),
                           static_cast<DWORD>(body.size()), 0) ||

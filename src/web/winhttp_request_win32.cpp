@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,6 +57,19 @@ Text HeaderLinesOf(std::wstring_view raw) {
   if (lines == L"\r\n") return {};
   return TextFromWide(lines);
 }
+
+// The system's own lock, for its condition variable. Under Wine, a wait on these sleeps on
+// the host's futex and is woken without the wineserver, where the runtime's pthread ones
+// signal and wait on a semaphore, a round trip there each; an exchange waits at every step.
+class SystemLock {
+ public:
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  SRWLOCK* get() { return &lock_; }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
 
 // Without SetTimeouts the exchange still ends: WinHTTP's own phase timeouts restart with
 // every byte, so a server that drips would hold the request for as long as it drips.
@@ -125,7 +138,7 @@ class Exchange {
       exchange->step_ = step;
       exchange->count_ = count;
     }
-    exchange->changed_.notify_all();
+    WakeAllConditionVariable(&exchange->changed_);
   }
 
   // Starts a step with `call` and waits for its completion: the count it brought, or nothing
@@ -138,24 +151,30 @@ class Exchange {
       step_ = Step::kNone;
     }
     if (!call()) return std::nullopt;
-    std::unique_lock lock(mutex_);
-    const bool done =
-        changed_.wait_until(lock, deadline, [&] { return step_ != Step::kNone || aborted.load(); });
-    if (!done || aborted.load() || step_ != expected) return std::nullopt;
+    const std::lock_guard lock(mutex_);
+    while (step_ == Step::kNone && !aborted.load()) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      // A wait that ends by its timeout is seen by the deadline on the next turn.
+      SleepConditionVariableSRW(&changed_, mutex_.get(),
+                                static_cast<DWORD>(std::min<std::int64_t>(left.count(), 60000)), 0);
+    }
+    if (aborted.load() || step_ != expected) return std::nullopt;
     return count_;
   }
 
   void Wake() {
     { const std::lock_guard lock(mutex_); }
-    changed_.notify_all();
+    WakeAllConditionVariable(&changed_);
   }
 
   Bytes body;  // what is sent, owned here until WinHTTP is done with it
   std::vector<std::uint8_t> chunk = std::vector<std::uint8_t>(kReadChunk);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  SystemLock mutex_;
+  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
   Step step_ = Step::kNone;
   DWORD count_ = 0;
   std::shared_ptr<Exchange> self_;

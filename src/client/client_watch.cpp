@@ -55,12 +55,19 @@ void ClientWatch::ResumeSearch() {
 }
 
 void ClientWatch::SearchOnce() {
+  // Read before the list, so that a process that starts during the walk changes the next mark.
+  const std::uint32_t mark = program_.processes.ListMark();
+  if (mark != 0 && mark == quietMark_ && ++quietLooks_ < kLooksPerWalk) return;
+  quietLooks_ = 0;
   std::string typedPath;
   {
     const std::lock_guard lock(mutex_);
     typedPath = typedPath_;
   }
   std::optional<ClientProcess> client = FindClient(program_, typedPath);
+  // Only a list without the client's name is quiet: a client that runs is looked at again
+  // until it has written its lockfile.
+  quietMark_ = client ? 0 : mark;
   if (!client || !client->Ready()) return;
   if (search_) search_->Pause();
   program_.services.RunOnWindowThread([this, client = std::move(*client)] {

@@ -34,8 +34,10 @@ class ClientWatch {
   // on a thread of their own, and Tick leaves them to it.
   void SearchInBackground(int periodMs);
   // One look of that search, on its thread: a client found ready is followed on the
-  // window's thread.
+  // window's thread. While the process list's mark stays what it was at a look that found
+  // no process with the client's name, the list is walked only every `kLooksPerWalk` looks.
   void SearchOnce();
+  static constexpr int kLooksPerWalk = 4;
   // On the window's thread, when the process `processId` has ended.
   void OnClientExited(std::uint32_t processId);
   std::uint32_t followed() const { return followed_; }
@@ -54,6 +56,10 @@ class ClientWatch {
   std::mutex mutex_;
   // The path box's text when the search resumed, for a process whose path cannot be read.
   std::string typedPath_;
+  // The search thread's: the mark at the last walk that found no client process, else 0, and
+  // the looks since that walk.
+  std::uint32_t quietMark_ = 0;
+  int quietLooks_ = 0;
   std::unique_ptr<PeriodicSearch> search_;  // last: its looks use the rest
 };
 

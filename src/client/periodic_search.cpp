@@ -3,22 +3,32 @@
 namespace tarnwick {
 
 PeriodicSearch::PeriodicSearch(std::function<void()> look, int periodMs)
-    : look_(std::move(look)), periodMs_(periodMs), thread_(&PeriodicSearch::Run, this) {}
+    : look_(std::move(look)), periodMs_(periodMs) {}
 
 PeriodicSearch::~PeriodicSearch() {
+  std::thread thread;
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    thread = std::move(thread_);
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread.joinable()) thread.join();
 }
 
 void PeriodicSearch::Resume() {
   {
     const std::lock_guard lock(mutex_);
+    if (stopping_) return;
     running_ = true;
     ++resumes_;
+    if (!threadRuns_) {
+      // A thread that ended at a pause has let go of the lock and only returns: the wait for
+      // it is short, and never for the caller's own thread, which would still run.
+      if (thread_.joinable()) thread_.join();
+      threadRuns_ = true;
+      thread_ = std::thread(&PeriodicSearch::Run, this);
+    }
   }
   wake_.notify_all();
 }
@@ -33,11 +43,7 @@ void PeriodicSearch::Pause() {
 
 void PeriodicSearch::Run() {
   std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    if (!running_) {
-      wake_.wait(lock);
-      continue;
-    }
+  while (!stopping_ && running_) {
     const unsigned resumes = resumes_;
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
     if (wake_.wait_until(lock, due, [&] { return stopping_ || !running_ || resumes_ != resumes; }))
@@ -46,6 +52,7 @@ void PeriodicSearch::Run() {
     look_();
     lock.lock();
   }
+  threadRuns_ = false;
 }
 
 }  // namespace tarnwick

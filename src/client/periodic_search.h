@@ -1,5 +1,5 @@
-// Runs a look at intervals on a thread of its own while resumed. Paused, the thread waits
-// without waking, so a followed client costs nothing here.
+// Runs a look at intervals on a thread of its own while resumed. Paused, the thread ends, so a
+// followed client costs nothing here: not even the megabyte a sleeping thread holds under Wine.
 #pragma once
 
 #include <condition_variable>
@@ -13,7 +13,8 @@ class PeriodicSearch {
  public:
   // `look` runs on the search's thread, `periodMs` after the last look ended or the resume.
   PeriodicSearch(std::function<void()> look, int periodMs);
-  // Returns once a look already running has finished.
+  // Starts no thread before the first Resume. Returns once a look already running has
+  // finished.
   ~PeriodicSearch();
   PeriodicSearch(const PeriodicSearch&) = delete;
   PeriodicSearch& operator=(const PeriodicSearch&) = delete;
@@ -33,7 +34,9 @@ class PeriodicSearch {
   bool stopping_ = false;
   // Counts the resumes: a pause and resume during a wait start the period again.
   unsigned resumes_ = 0;
-  std::thread thread_;  // last: starts once the rest exists
+  // Whether thread_ is still in its loop; once false it only returns, to be joined.
+  bool threadRuns_ = false;
+  std::thread thread_;
 };
 
 }  // namespace tarnwick

@@ -1,5 +1,5 @@
 // What the program asks the system about running processes. The Windows implementation
-// (Toolhelp snapshots) is in process_table_win32.cpp; tests put a fake in its place.
+// (the system's process list) is in process_table_win32.cpp; tests put a fake in its place.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,10 @@ class ProcessTable {
   // cannot be opened to wait on.
   virtual std::unique_ptr<ExitWatch> WatchExit(std::uint32_t processId,
                                                std::function<void()> onExit) = 0;
+  // A mark of the process list that is much cheaper to read than the list: it changes when
+  // a process or thread starts or ends, and two equal marks almost always mean the same
+  // processes. 0 when the system gives none.
+  virtual std::uint32_t ListMark() { return 0; }
 };
 
 // Without `caseSensitive` only the ASCII letters A to Z fold; double-byte characters stay.

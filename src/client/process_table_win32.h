@@ -16,6 +16,7 @@ class ToolhelpProcessTable final : public ProcessTable {
   std::string GetSystemDirectoryPath() override;
   std::unique_ptr<ExitWatch> WatchExit(std::uint32_t processId,
                                        std::function<void()> onExit) override;
+  std::uint32_t ListMark() override;
 
  private:
   // The process the last look found, held open: while it runs, the name it was found by

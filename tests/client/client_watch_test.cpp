@@ -267,6 +267,39 @@ TEST(ClientWatch, SearchInBackgroundFindsClientsThatStartLaterAndAfterAnExit) {
   EXPECT_EQ(fake.services.messages.size(), 1u);
 }
 
+TEST(ClientWatch, SearchWalksTheListOnlyWhenItsMarkChangesOrAClientRuns) {
+  WatchedClient fake;
+  fake.watch.SearchInBackground(kNeverMilliseconds);
+  fake.processes.mark = 100;
+  const auto walksAfter = [&](int looks) {
+    fake.processes.walks = 0;
+    for (int i = 0; i < looks; ++i) fake.watch.SearchOnce();
+    return fake.processes.walks;
+  };
+  EXPECT_EQ(walksAfter(1), 1);
+  EXPECT_EQ(walksAfter(ClientWatch::kLooksPerWalk - 1), 0) << "walked a quiet list";
+  // Should a client start with the list's mark unchanged, a walk still finds it in time.
+  fake.Run(7, "");
+  EXPECT_EQ(walksAfter(1), 1);
+  // A client without its lockfile yet is looked at again at every look.
+  EXPECT_EQ(walksAfter(3), 3);
+  fake.WriteLockfile(LockfileOf(7));
+  fake.watch.SearchOnce();
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 7u);
+
+  // The list that follows the client's exit is walked whatever its mark, then a new mark
+  // brings the next walk at once.
+  fake.processes.End(7);
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(walksAfter(2), 1);
+  fake.processes.mark = 101;
+  EXPECT_EQ(walksAfter(1), 1);
+  // A system that gives no mark has its list walked at every look.
+  fake.processes.mark = 0;
+  EXPECT_EQ(walksAfter(3), 3);
+}
+
 TEST(PeriodicSearch, LooksWhileResumedAndStopsWhenALookPausesIt) {
   std::mutex mutex;
   std::condition_variable changed;
@@ -275,18 +308,19 @@ TEST(PeriodicSearch, LooksWhileResumedAndStopsWhenALookPausesIt) {
   search = std::make_unique<PeriodicSearch>(
       [&] {
         const std::lock_guard lock(mutex);
-        if (++looks == 3) search->Pause();
+        if (++looks % 3 == 0) search->Pause();
         changed.notify_all();
       },
       1);
-  search->Resume();
-  {
+  // Paused, its thread ends; a resume starts another.
+  for (const int pausedAt : {3, 6}) {
+    search->Resume();
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return looks >= 3; }));
+    ASSERT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return looks >= pausedAt; }));
   }
-  // Paused, its thread waits until it is destroyed, which returns.
   search.reset();
-  EXPECT_EQ(looks, 3);
+  EXPECT_EQ(looks, 6);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ struct FakeProcess {
 class FakeProcessTable : public ProcessTable {
  public:
   std::vector<FakeProcess> processes;
+  // What ListMark gives, set by the test; and how often the list was walked for every match.
+  std::uint32_t mark = 0;
+  int walks = 0;
+  std::uint32_t ListMark() override { return mark; }
 
   bool ProcessExists(std::string_view exeName, bool caseSensitive = false) override {
     return FindProcessId(exeName, caseSensitive) != 0;
@@ -29,6 +33,7 @@ class FakeProcessTable : public ProcessTable {
     return 0;
   }
   std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) override {
+    ++walks;
     std::vector<std::uint32_t> found;
     for (const FakeProcess& process : processes)
       if (ExeNameMatches(process.exeName, exeName, false)) found.push_back(process.processId);

@@ -100,6 +100,17 @@ TEST_F(ProcessTableTest, ExitIsSeenByTheWatchAndByProcessExists) {
   EXPECT_FALSE(table.ProcessExists("LeagueClient.exe"));
 }
 
+TEST_F(ProcessTableTest, ListMarkChangesWhenAProcessStartsAndEnds) {
+  const std::uint32_t before = table.ListMark();
+  ASSERT_NE(before, 0u);
+  RunningProcess client = RunningProcess::StartStandIn(TestFolder(L"marked"), L"LeagueClient.exe");
+  ASSERT_NE(client.processId(), 0u);
+  const std::uint32_t running = table.ListMark();
+  EXPECT_NE(running, before);
+  client.Stop();
+  EXPECT_NE(table.ListMark(), running);
+}
+
 TEST_F(ProcessTableTest, SystemProcessGivesTheSystemDirectory) {
   const std::string directory = table.GetSystemDirectoryPath();
   wchar_t system[MAX_PATH + 1]{};

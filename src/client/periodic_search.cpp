@@ -1,6 +1,16 @@
 #include "client/periodic_search.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace tarnwick {
+
+namespace {
+
+// A longer period is waited for in turns of this.
+constexpr int kMaxWait = 1 << 30;
+
+}  // namespace
 
 PeriodicSearch::PeriodicSearch(std::function<void()> look, int periodMs)
     : look_(std::move(look)), periodMs_(periodMs) {}
@@ -8,17 +18,17 @@ PeriodicSearch::PeriodicSearch(std::function<void()> look, int periodMs)
 PeriodicSearch::~PeriodicSearch() {
   std::thread thread;
   {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     stopping_ = true;
     thread = std::move(thread_);
   }
-  wake_.notify_all();
+  lock_.WakeAll();
   if (thread.joinable()) thread.join();
 }
 
 void PeriodicSearch::Resume() {
   {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     if (stopping_) return;
     running_ = true;
     ++resumes_;
@@ -30,24 +40,32 @@ void PeriodicSearch::Resume() {
       thread_ = std::thread(&PeriodicSearch::Run, this);
     }
   }
-  wake_.notify_all();
+  lock_.WakeAll();
 }
 
 void PeriodicSearch::Pause() {
   {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     running_ = false;
   }
-  wake_.notify_all();
+  lock_.WakeAll();
 }
 
 void PeriodicSearch::Run() {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(lock_);
   while (!stopping_ && running_) {
     const unsigned resumes = resumes_;
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
-    if (wake_.wait_until(lock, due, [&] { return stopping_ || !running_ || resumes_ != resumes; }))
-      continue;
+    bool woken = false;
+    for (;;) {
+      woken = stopping_ || !running_ || resumes_ != resumes;
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+      if (woken || left.count() <= 0) break;
+      lock_.Wait(
+          static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), kMaxWait)));
+    }
+    if (woken) continue;
     lock.unlock();
     look_();
     lock.lock();

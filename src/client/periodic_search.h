@@ -2,10 +2,10 @@
 // followed client costs nothing here: not even the megabyte a sleeping thread holds under Wine.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "base/wait_lock.h"
 
 namespace tarnwick {
 
@@ -28,8 +28,7 @@ class PeriodicSearch {
 
   const std::function<void()> look_;
   const int periodMs_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  WaitLock lock_;
   bool running_ = false;
   bool stopping_ = false;
   // Counts the resumes: a pause and resume during a wait start the period again.

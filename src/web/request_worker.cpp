@@ -9,14 +9,14 @@ RequestWorker::RequestWorker(RequestObjectFactory createObject)
 
 RequestWorker::~RequestWorker() {
   {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     stopping_ = true;
     for (Lane* lane : {&user_, &background_}) {
       lane->pending.clear();
       if (lane->running) lane->running->Abort();
     }
   }
-  wake_.notify_all();
+  lock_.WakeAll();
   userThread_.join();
   backgroundThread_.join();
 }
@@ -31,13 +31,13 @@ void RequestWorker::PostAhead(Text session, Task task) {
 
 void RequestWorker::Queue(Lane& lane, Text session, Task task) {
   {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     latestSession_ = session;
     for (Lane* other : {&user_, &background_})
       if (other->running && other->runningSession != session) other->running->Abort();
     lane.pending.push_back({std::move(session), std::move(task)});
   }
-  wake_.notify_all();
+  lock_.WakeAll();
 }
 
 void RequestWorker::Run(Lane& lane) {
@@ -47,8 +47,8 @@ void RequestWorker::Run(Lane& lane) {
     Pending next;
     bool ended = false;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !lane.pending.empty(); });
+      std::unique_lock lock(lock_);
+      while (!stopping_ && lane.pending.empty()) lock_.Wait();
       if (stopping_) return;
       next = std::move(lane.pending.front());
       lane.pending.pop_front();
@@ -61,7 +61,7 @@ void RequestWorker::Run(Lane& lane) {
     }
     {
       // A session may have ended while the object was made.
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(lock_);
       lane.running = ended ? nullptr : object;
       lane.runningSession = next.session;
       if (lane.running && (stopping_ || next.session != latestSession_)) lane.running->Abort();
@@ -74,7 +74,7 @@ void RequestWorker::Run(Lane& lane) {
     }
     {
       // An object aborted with its session serves no later task.
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(lock_);
       lane.running.reset();
       if (!ended && next.session != latestSession_) object.reset();
     }

@@ -2,13 +2,13 @@
 // in order on a thread of its own.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "base/wait_lock.h"
 #include "text/text.h"
 #include "web/web_request.h"
 
@@ -60,8 +60,7 @@ class RequestWorker final : public RequestQueue {
   void Run(Lane& lane);
 
   RequestObjectFactory createObject_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  WaitLock lock_;
   bool stopping_ = false;
   Text latestSession_;  // the session of the last task posted
   // A click waited 14 s for its lobby while one thread read a queue list that dripped a

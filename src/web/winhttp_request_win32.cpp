@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/wait_lock.h"
 #include "text/codepage.h"
 #include "text/wide_win32.h"
 #include "web/address.h"
@@ -58,19 +59,6 @@ Text HeaderLinesOf(std::wstring_view raw) {
   return TextFromWide(lines);
 }
 
-// The system's own lock, for its condition variable. Under Wine, a wait on these sleeps on
-// the host's futex and is woken without the wineserver, where the runtime's pthread ones
-// signal and wait on a semaphore, a round trip there each; an exchange waits at every step.
-class SystemLock {
- public:
-  void lock() { AcquireSRWLockExclusive(&lock_); }
-  void unlock() { ReleaseSRWLockExclusive(&lock_); }
-  SRWLOCK* get() { return &lock_; }
-
- private:
-  SRWLOCK lock_ = SRWLOCK_INIT;
-};
-
 // Without SetTimeouts the exchange still ends: WinHTTP's own phase timeouts restart with
 // every byte, so a server that drips would hold the request for as long as it drips.
 constexpr int kOwnDeadlineMilliseconds = 60000;
@@ -105,7 +93,7 @@ class Exchange {
     if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
       std::shared_ptr<Exchange> last;
       {
-        const std::lock_guard lock(exchange->mutex_);
+        const std::lock_guard lock(exchange->lock_);
         last = std::move(exchange->self_);
       }
       return;  // `last` may free the exchange here, after its lock is released
@@ -134,11 +122,11 @@ class Exchange {
         return;
     }
     {
-      const std::lock_guard lock(exchange->mutex_);
+      const std::lock_guard lock(exchange->lock_);
       exchange->step_ = step;
       exchange->count_ = count;
     }
-    WakeAllConditionVariable(&exchange->changed_);
+    exchange->lock_.WakeAll();
   }
 
   // Starts a step with `call` and waits for its completion: the count it brought, or nothing
@@ -147,34 +135,32 @@ class Exchange {
   std::optional<DWORD> Await(Step expected, std::chrono::steady_clock::time_point deadline,
                              const std::atomic<bool>& aborted, Call call) {
     {
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(lock_);
       step_ = Step::kNone;
     }
     if (!call()) return std::nullopt;
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     while (step_ == Step::kNone && !aborted.load()) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       // A wait that ends by its timeout is seen by the deadline on the next turn.
-      SleepConditionVariableSRW(&changed_, mutex_.get(),
-                                static_cast<DWORD>(std::min<std::int64_t>(left.count(), 60000)), 0);
+      lock_.Wait(static_cast<int>(std::min<std::int64_t>(left.count(), 60000)));
     }
     if (aborted.load() || step_ != expected) return std::nullopt;
     return count_;
   }
 
   void Wake() {
-    { const std::lock_guard lock(mutex_); }
-    WakeAllConditionVariable(&changed_);
+    { const std::lock_guard lock(lock_); }
+    lock_.WakeAll();
   }
 
   Bytes body;  // what is sent, owned here until WinHTTP is done with it
   std::vector<std::uint8_t> chunk = std::vector<std::uint8_t>(kReadChunk);
 
  private:
-  SystemLock mutex_;
-  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+  WaitLock lock_;
   Step step_ = Step::kNone;
   DWORD count_ = 0;
   std::shared_ptr<Exchange> self_;

@@ -37,7 +37,10 @@ class ClientWatch {
   // window's thread. While the process list's mark stays what it was at a look that found
   // no process with the client's name, the list is walked only every `kLooksPerWalk` looks.
   void SearchOnce();
-  static constexpr int kLooksPerWalk = 4;
+  // Under Wine a walk costs about twenty marks. A client that starts without changing the
+  // mark, because processes with the same numbers of threads and name lengths ended in the
+  // same period, is still found within this many periods.
+  static constexpr int kLooksPerWalk = 8;
   // On the window's thread, when the process `processId` has ended.
   void OnClientExited(std::uint32_t processId);
   std::uint32_t followed() const { return followed_; }

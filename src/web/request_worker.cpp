@@ -3,9 +3,7 @@
 namespace tarnwick {
 
 RequestWorker::RequestWorker(RequestObjectFactory createObject)
-    : createObject_(std::move(createObject)),
-      userThread_(&RequestWorker::Run, this, std::ref(user_)),
-      backgroundThread_(&RequestWorker::Run, this, std::ref(background_)) {}
+    : createObject_(std::move(createObject)) {}
 
 RequestWorker::~RequestWorker() {
   {
@@ -17,8 +15,8 @@ RequestWorker::~RequestWorker() {
     }
   }
   lock_.WakeAll();
-  userThread_.join();
-  backgroundThread_.join();
+  for (Lane* lane : {&user_, &background_})
+    if (lane->thread.joinable()) lane->thread.join();
 }
 
 void RequestWorker::Post(Text session, Task task) {
@@ -32,10 +30,15 @@ void RequestWorker::PostAhead(Text session, Task task) {
 void RequestWorker::Queue(Lane& lane, Text session, Task task) {
   {
     const std::lock_guard lock(lock_);
+    // Posted by a task that finishes while the worker is destroyed: dropped, as those that
+    // wait are, and no thread starts that the destructor would not join.
+    if (stopping_) return;
     latestSession_ = session;
     for (Lane* other : {&user_, &background_})
       if (other->running && other->runningSession != session) other->running->Abort();
     lane.pending.push_back({std::move(session), std::move(task)});
+    if (!lane.thread.joinable())
+      lane.thread = std::thread(&RequestWorker::Run, this, std::ref(lane));
   }
   lock_.WakeAll();
 }

@@ -31,8 +31,8 @@ class RequestQueue {
   virtual void PostAhead(Text session, Task task) = 0;
 };
 
-// Two threads, started at construction, each with the component system initialised once for
-// its life and its own request object per session; while idle they wait for work without a
+// Two threads, each started by its first request, each with the component system initialised once
+// for its life and its own request object per session; while idle they wait for work without a
 // timeout. Destruction aborts the requests in hand, lets their tasks finish and drops those
 // that wait.
 class RequestWorker final : public RequestQueue {
@@ -55,6 +55,9 @@ class RequestWorker final : public RequestQueue {
     std::deque<Pending> pending;
     Text runningSession;                     // the session of the task in hand
     std::shared_ptr<RequestObject> running;  // its object, for Abort from another thread
+    // Started by the lane's first task: under Wine a thread holds about 1 MB even asleep, and
+    // making one costs a few milliseconds that the first window need not wait for.
+    std::thread thread;
   };
   void Queue(Lane& lane, Text session, Task task);
   void Run(Lane& lane);
@@ -67,8 +70,6 @@ class RequestWorker final : public RequestQueue {
   // byte a second: the user's requests have a thread of their own.
   Lane user_;
   Lane background_;
-  std::thread userThread_;  // last: they start once the rest exists
-  std::thread backgroundThread_;
 };
 
 }  // namespace tarnwick

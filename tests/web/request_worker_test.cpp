@@ -133,5 +133,24 @@ TEST(RequestWorker, NoObjectIsReportedAndAFailingTaskEndsAlone) {
   EXPECT_EQ(seen.objects[0], 0);
 }
 
+// A lane's thread starts with its first task; a task that posts while the worker is being
+// destroyed starts none, which the destructor would leave running.
+TEST(RequestWorker, ATaskThatPostsWhileTheWorkerEndsIsDropped) {
+  std::atomic<bool> inTask = false;
+  std::atomic<bool> posted = false;
+  auto worker =
+      std::make_unique<RequestWorker>([] { return std::make_shared<RecordingRequestObject>(); });
+  RequestWorker* const raw = worker.get();
+  worker->PostAhead("a", [&](RequestObject* object) {
+    inTask = true;
+    const auto* recording = dynamic_cast<RecordingRequestObject*>(object);
+    while (recording && !recording->aborted) std::this_thread::yield();
+    raw->Post("a", [&](RequestObject*) { posted = true; });
+  });
+  while (!inTask) std::this_thread::yield();
+  worker.reset();
+  EXPECT_FALSE(posted);
+}
+
 }  // namespace
 }  // namespace tarnwick

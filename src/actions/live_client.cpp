@@ -36,10 +36,7 @@ std::chrono::milliseconds ReconnectDelay::Ended(std::chrono::milliseconds lived)
 }
 
 LiveClient::LiveClient(Program& program, WebSocketOpener open, StreamTimings timings)
-    : program_(program),
-      open_(std::move(open)),
-      timings_(timings),
-      thread_(&LiveClient::Run, this) {}
+    : program_(program), open_(std::move(open)), timings_(timings) {}
 
 LiveClient::~LiveClient() {
   {
@@ -47,7 +44,7 @@ LiveClient::~LiveClient() {
     stopping_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void LiveClient::ClientAnswered(const ClientCredentials& credentials) {
@@ -57,6 +54,7 @@ void LiveClient::ClientAnswered(const ClientCredentials& credentials) {
       wanted_ = credentials;
       wake_.notify_all();
     }
+    if (!thread_.joinable()) thread_ = std::thread(&LiveClient::Run, this);
   }
   if (queuesFor_ != credentials) ReadQueues(credentials);
 }

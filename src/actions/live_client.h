@@ -98,7 +98,9 @@ class LiveClient final : public ClientFollower, private WebSocketListener {
   // pile up reads behind the one that waits.
   std::optional<ClientCredentials> rereadFor_;
   bool rereadAgain_ = false;
-  std::thread thread_;  // last: starts once the rest exists
+  // Started by the first client that answers, on the window's thread: without a client the
+  // stream has nothing to do, and under Wine a sleeping thread holds about 1 MB.
+  std::thread thread_;
 };
 
 }  // namespace tarnwick

@@ -1,37 +1,27 @@
 // Prints what a look for the client at the process list costs, walked and by its mark, the
 // way the search does it while no client runs: medians of wall time on this thread.
 //   scripts/wine-run process_list_bench.exe [runs]
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "bench_tool_win32.h"
 #include "client/client_watch.h"
 #include "client/process_table_win32.h"
 
 namespace tarnwick {
 namespace {
 
-// The performance counter rather than <chrono>: that header does not build with code page
-// 936 as the execution character set.
 double MedianMs(int runs, const std::function<void()>& work) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    LARGE_INTEGER start;
-    LARGE_INTEGER end;
-    QueryPerformanceCounter(&start);
+    const double start = bench::Now();
     work();
-    QueryPerformanceCounter(&end);
-    times.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                    static_cast<double>(frequency.QuadPart));
+    times.push_back(bench::Now() - start);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return bench::Median(std::move(times));
 }
 
 void Run(int runs) {

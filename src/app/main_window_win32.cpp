@@ -85,8 +85,15 @@ void MainWindow::RunMessageLoop() {
     // The tooltip sees the mouse here rather than by subclassing the controls: under Wine a
     // subclassed control asks the window server for its subclass on every message it gets,
     // and reading or showing a text is several messages.
-    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST && controls_.tips)
-      SendMessageW(controls_.tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST && window_) {
+      // Made at the mouse's first move over the window rather than before it shows: a few
+      // milliseconds of the start under Wine, for a tip no one sees before pointing at a text.
+      if (!tipsMade_) {
+        tipsMade_ = true;
+        tips_ = CreateTips(window_, instance_, controls_);
+      }
+      if (tips_) SendMessageW(tips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && PressForEnter(message.hwnd))
       continue;
     // Tab and Shift+Tab move between the controls.
@@ -171,7 +178,7 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       if (reinterpret_cast<const NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
         const auto control = reinterpret_cast<HWND>(info->hdr.idFrom);
-        FitTipToMonitor(controls_.tips, control);
+        FitTipToMonitor(tips_, control);
         // An empty text shows no tip: only a text that does not fit gets one.
         tipText_ = TipFor(control);
         info->lpszText = tipText_.data();

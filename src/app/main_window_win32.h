@@ -70,6 +70,8 @@ class MainWindow final : public WindowServices {
   bool watchTicks_ = false;     // on the window's thread only
   HWND window_ = nullptr;       // written on the window's thread, under mutex_
   ControlWindows controls_{};   // written once, before any other thread reads them
+  HWND tips_ = nullptr;         // on the window's thread only
+  bool tipsMade_ = false;       // on the window's thread only
   DWORD windowThread_ = 0;
   int dpi_ = 96;
   UniqueFont font_;

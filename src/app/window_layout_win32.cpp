@@ -132,10 +132,6 @@ WindowLayout MeasureWindowLayout(HFONT font, int dpi) {
 ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
                               const WindowLayout& layout) {
   ControlWindows controls{};
-  HWND tips = controls.tips =
-      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const ControlRow& row = kControls[i];
     const ControlRect& place = layout.controls[i];
@@ -147,17 +143,26 @@ ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
     if (!control) continue;
     controls.items[i] = control;
     if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-    if (tips && row.kind != ControlKind::kButton) {
-      TTTOOLINFOW tool{};
-      tool.cbSize = TTTOOLINFOW_V2_SIZE;
-      tool.uFlags = TTF_IDISHWND;
-      tool.hwnd = window;
-      tool.uId = reinterpret_cast<UINT_PTR>(control);
-      tool.lpszText = LPSTR_TEXTCALLBACKW;
-      SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
   }
   return controls;
+}
+
+HWND CreateTips(HWND window, HINSTANCE instance, const ControlWindows& controls) {
+  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
+  if (!tips) return nullptr;
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (!controls.items[i] || kControls[i].kind == ControlKind::kButton) continue;
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(controls.items[i]);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  return tips;
 }
 
 void PlaceControls(const ControlWindows& controls, HFONT font, const WindowLayout& layout) {

@@ -24,17 +24,17 @@ UniqueFont CreateWindowFont(int dpi);
 SIZE WindowSizeFor(const WindowLayout& layout, DWORD style, DWORD exStyle, int dpi);
 // The table's places for texts measured in `font`.
 WindowLayout MeasureWindowLayout(HFONT font, int dpi);
-// The controls' windows in table order (null where one could not be created), and the
-// tooltip of the labels and edit boxes. The tooltip does not subclass them: it learns of the
-// mouse from the messages the window's message loop relays to it (TTM_RELAYEVENT).
+// The controls' windows in table order (null where one could not be created).
 struct ControlWindows {
   std::array<HWND, kControls.size()> items{};
-  HWND tips = nullptr;
 };
-// Creates the controls on `window` in table order, with `font`, and one tooltip for every
-// label and edit box.
+// Creates the controls on `window` in table order, with `font`.
 ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
                               const WindowLayout& layout);
+// Creates one tooltip for every label and edit box of `controls` (null when it cannot be
+// made). The tooltip does not subclass them: it learns of the mouse from the messages the
+// window's message loop relays to it (TTM_RELAYEVENT).
+HWND CreateTips(HWND window, HINSTANCE instance, const ControlWindows& controls);
 // Gives the controls `font` and moves them to `layout`'s places, as after a change of DPI.
 void PlaceControls(const ControlWindows& controls, HFONT font, const WindowLayout& layout);
 // The whole text of a label or edit box when it does not fit its room; empty when it does.

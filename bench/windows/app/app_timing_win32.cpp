@@ -1,6 +1,8 @@
 // Times the tool against the simulated client, beside floors measured in the same run:
 //   app_timing Tarnwick.exe bare_window.exe lockfile [runs [sim_dir]]
-// - process start to a visible window, beside a program that only opens a window;
+// - process start to a visible window, beside a program that only opens a window, and
+//   beside that program with the tool's manifest and common controls (styled_window.exe,
+//   found beside this program): what the visual styles alone cost;
 // - start to a filled-in profile;
 // - a click on the practice-lobby button to its label, first click and later clicks, beside
 //   the same HTTPS request made here with plain WinHTTP, on a new session each time and on
@@ -13,8 +15,13 @@
 // - with the simulator's folder: a client that starts to its profile shown, and a client
 //   that exits to the labels' start texts;
 // - the tool's peak working set beside the bare window and a program that only makes the
-//   same WinHTTP requests (this program, run as `--plain-requests lockfile runs`).
+//   same WinHTTP requests (this program, run as `--plain-requests lockfile runs`), and the
+//   most threads the tool had after a click: under Wine each holds about a megabyte; and
+//   beside the least program of the tool's kind, which clicks as the worker floor does in a
+//   window styled as the tool's (styled_click_floor.exe --worker).
 #include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +108,19 @@ Shown TimeToWindow(const std::wstring& exe) {
   return shown;
 }
 
+// The threads `processId` has now; 0 when the system's list cannot be read.
+int ThreadCount(DWORD processId) {
+  const tarnwick::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (snapshot.get() == INVALID_HANDLE_VALUE) return 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry))
+    count += entry.th32OwnerProcessID == processId;
+  return count;
+}
+
 // A click on the practice-lobby button to the label's new text; -1 when no text came.
 double TimeClick(const Controls& controls) {
   double click = 0;
@@ -164,13 +184,24 @@ int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 4 ? std::max(3, _wtoi(argv[4])) : 15;
   const std::wstring simDir = argc > 5 ? argv[5] : L"";
 
-  std::vector<double> toolShown, bareShown;
-  double bareWorkingSetMb = 0;
+  wchar_t self[MAX_PATH]{};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const auto beside = [&self](const wchar_t* name) {
+    std::wstring path = self;
+    return path.replace(path.rfind(L'\\') + 1, std::wstring::npos, name);
+  };
+  const std::wstring styled = beside(L"styled_window.exe");
+
+  std::vector<double> toolShown, bareShown, styledShown;
+  double bareWorkingSetMb = 0, styledWorkingSetMb = 0;
   for (int i = 0; i < runs; ++i) {
     const Shown bareRun = TimeToWindow(bare);
     bareShown.push_back(bareRun.milliseconds);
     bareWorkingSetMb = std::max(bareWorkingSetMb, bareRun.peakWorkingSetMb);
     toolShown.push_back(TimeToWindow(tool).milliseconds);
+    const Shown styledRun = TimeToWindow(styled);
+    styledShown.push_back(styledRun.milliseconds);
+    styledWorkingSetMb = std::max(styledWorkingSetMb, styledRun.peakWorkingSetMb);
   }
 
   // One long-lived tool process for the profile and the clicks.
@@ -185,12 +216,10 @@ int wmain(int argc, wchar_t** argv) {
 
   // Each click is followed by the floors, so that the tool and its floors share whatever
   // else the machine is doing at the time.
-  wchar_t self[MAX_PATH]{};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring floorExe = self;
-  floorExe.replace(floorExe.rfind(L'\\') + 1, std::wstring::npos, L"click_floor.exe");
+  const std::wstring floorExe = beside(L"click_floor.exe");
   Started floor = Start(floorExe, L"\"" + lockfile + L"\"");
   Started workerFloor = Start(floorExe, L"--worker \"" + lockfile + L"\"");
+  Started styledFloor = Start(beside(L"styled_click_floor.exe"), L"--worker \"" + lockfile + L"\"");
   HWND floorWindow = nullptr, workerFloorWindow = nullptr;
   PollUntil([&] { return (floorWindow = VisibleTopWindow(floor.processId)) != nullptr; }, 10000);
   PollUntil(
@@ -198,24 +227,35 @@ int wmain(int argc, wchar_t** argv) {
       10000);
   const Controls floorControls = FindControls(floorWindow);
   const Controls workerFloorControls = FindControls(workerFloorWindow);
+  HWND styledFloorWindow = nullptr;
+  PollUntil(
+      [&] { return (styledFloorWindow = VisibleTopWindow(styledFloor.processId)) != nullptr; },
+      10000);
+  const Controls styledFloorControls = FindControls(styledFloorWindow);
   const ClientCredentials api = ReadLockfile(lockfile);
   UniqueWinHttp keptSession = OpenSession();
   const std::shared_ptr<tarnwick::RequestObject> toolLayer = tarnwick::CreateRequestObject();
   std::vector<double> clicks, floorClicks, workerFloorClicks, plain, kept, layer;
+  int toolThreads = 0;
   // The tool's click goes right after the floors': the profile fetch that follows each of
   // its lobbies then overlaps the plain requests, not another window's click.
   for (int i = 0; window && floorWindow && workerFloorWindow && i < runs + 1; ++i) {
     floorClicks.push_back(TimeClick(floorControls));
     workerFloorClicks.push_back(TimeClick(workerFloorControls));
+    if (styledFloorWindow) TimeClick(styledFloorControls);
     const double click = TimeClick(controls);
     if (click < 0) break;
     clicks.push_back(click);
+    toolThreads = std::max(toolThreads, ThreadCount(started.processId));
     plain.push_back(PlainWinHttpPost(api));
     kept.push_back(PlainWinHttpPost(api, keptSession.get()));
     if (toolLayer) layer.push_back(ToolLayerPost(api, *toolLayer));
   }
   Close(floor);
   Close(workerFloor);
+  const double styledFloorWorkingSetMb =
+      styledFloorWindow ? PeakWorkingSetMb(styledFloor.process.get()) : 0;
+  Close(styledFloor);
 
   const double toolWorkingSetMb = PeakWorkingSetMb(started.process.get());
   // The queue lobby reads its answer through the script engine: what that adds.
@@ -246,6 +286,8 @@ int wmain(int argc, wchar_t** argv) {
 
   std::printf("%d runs, medians\n", runs);
   Row("start to visible window", Median(toolShown), Median(bareShown), "bare window program");
+  Row("start to visible window", Median(toolShown), Median(styledShown),
+      "bare window, visual styles");
   if (!clicks.empty() && !plain.empty()) {
     Row("practice lobby click to label, first", clicks.front(), plain.front(),
         "plain WinHTTP, first");
@@ -283,5 +325,11 @@ int wmain(int argc, wchar_t** argv) {
   };
   memoryRow("peak working set, profile and practice clicks", toolWorkingSetMb);
   memoryRow("peak working set, after a queue lobby", queueWorkingSetMb);
+  std::printf("%-44s %9.1f MB\n", "peak working set, bare window, visual styles",
+              styledWorkingSetMb);
+  std::printf("%-44s %9.1f MB   the tool's %4.2fx\n",
+              "peak working set, styled window, on a worker", styledFloorWorkingSetMb,
+              styledFloorWorkingSetMb > 0 ? toolWorkingSetMb / styledFloorWorkingSetMb : 0.0);
+  std::printf("%-44s %9d\n", "the tool's threads after a click, at most", toolThreads);
   return 0;
 }

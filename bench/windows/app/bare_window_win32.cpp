@@ -1,5 +1,10 @@
 // The floor for "process start to a visible window": a program that only opens a window.
+// Built as styled_window, it first takes the common controls' version 6 (visual styles) the
+// way the tool does: the tool's manifest, and InitCommonControlsEx.
 #include <windows.h>
+#ifdef STYLED_WINDOW
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -14,6 +19,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#ifdef STYLED_WINDOW
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&common);
+#endif
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;

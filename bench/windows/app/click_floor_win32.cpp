@@ -4,12 +4,19 @@
 // exactly as it does the tool. The request is made on the window's thread, or with --worker
 // on a thread of its own that hands the answer back to the window, as the tool does; the
 // window then answers the benchmark's reads while the request is out.
+// Built as styled_click_floor, its window also has what every window of the tool has: the
+// common controls' visual styles by the tool's manifest, and a Chinese text in the system's
+// message font. With --worker it is then the least program of the tool's kind, whose working
+// set is the floor of the tool's.
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "plain_request_win32.h"
+#ifdef STYLED_WINDOW
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -79,6 +86,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (__argc != (floor.worker ? 3 : 2)) return 2;
   floor.api = ReadLockfile(__wargv[__argc - 1]);
   floor.session = OpenSession();
+#ifdef STYLED_WINDOW
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&common);
+#endif
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = ClickFloorProc;
   windowClass.hInstance = instance;
@@ -91,6 +102,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPracticeButton)), instance, nullptr);
   CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 100, 10, 80, 24, window,
                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusLabel)), instance, nullptr);
+#ifdef STYLED_WINDOW
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const tarnwick::UniqueFont font(CreateFontIndirectW(&metrics.lfMessageFont));
+  HWND text =
+      CreateWindowW(L"STATIC", L"\u7b49\u7ea7\uff1a\u7ecf\u9a8c\uff1a", WS_CHILD | WS_VISIBLE, 190,
+                    10, 160, 24, window, nullptr, instance, nullptr);
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+#endif
   std::thread worker;
   if (floor.worker) worker = std::thread(RunWorker, window);
   ShowWindow(window, SW_SHOW);

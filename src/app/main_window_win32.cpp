@@ -371,6 +371,30 @@ void MainWindow::ShowMessage(std::string_view message, MessageIcon icon) {
               MB_OK | MB_TASKMODAL | iconFlag);
 }
 
+bool MainWindow::AskYesNo(std::string_view question) {
+  return MessageBoxW(nullptr, WideFromText(question).c_str(), WideFromText("信息：").c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDYES;
+}
+
+bool MainWindow::RestartElevated() {
+  std::vector<wchar_t> path(32768);
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return false;
+  const ComScope components = BeginCom();
+  SHELLEXECUTEINFOW start{};
+  start.cbSize = sizeof start;
+  start.hwnd = window_;
+  start.lpVerb = L"runas";
+  start.lpFile = path.data();
+  start.nShow = SW_SHOWNORMAL;
+  // Fails when the user refuses the consent prompt.
+  return ShellExecuteExW(&start) != FALSE;
+}
+
+void MainWindow::CloseMainWindow() {
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
 int MainWindow::ShowPopupMenu(Control anchor, const std::vector<std::string>& items) {
   using UniqueMenu = UniqueNullable<HMENU, DestroyMenu>;
   UniqueMenu menu(CreatePopupMenu());

@@ -38,6 +38,9 @@ class MainWindow final : public WindowServices {
   bool IsControlEnabled(Control control) override;
   void ShowMainWindow() override;
   void ShowMessage(std::string_view message, MessageIcon icon) override;
+  bool AskYesNo(std::string_view question) override;
+  bool RestartElevated() override;
+  void CloseMainWindow() override;
   void RunOnWindowThread(std::function<void()> routine) override;
   void OpenDocument(std::string_view address) override;
   int ShowPopupMenu(Control anchor, const std::vector<std::string>& items) override;

@@ -18,6 +18,13 @@ void ClientState::ForgetCredentials() {
   SetCredentials({});
 }
 
+bool ClientState::FirstElevationQuestion(std::uint32_t processId) {
+  std::lock_guard lock(mutex_);
+  if (askedElevationFor_ == processId) return false;
+  askedElevationFor_ = processId;
+  return true;
+}
+
 Text ClientState::BrowseInitialPath() const {
   std::lock_guard lock(mutex_);
   return browseInitialPath_;

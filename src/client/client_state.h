@@ -2,6 +2,7 @@
 // read as one pair, and the folder the browse dialog opens at.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "text/text.h"
@@ -21,6 +22,9 @@ class ClientState {
   void SetCredentials(ClientCredentials credentials);
   // Empties the pair: the client it belonged to has ended.
   void ForgetCredentials();
+  // True the first time for each client process: whether to start again as administrator
+  // is asked once per client.
+  bool FirstElevationQuestion(std::uint32_t processId);
   Text BrowseInitialPath() const;
   void SetBrowseInitialPath(Text path);
   // Empties the password, the port and the browse path, in that order.
@@ -30,6 +34,7 @@ class ClientState {
   mutable std::mutex mutex_;
   ClientCredentials credentials_;
   Text browseInitialPath_;
+  std::uint32_t askedElevationFor_ = 0;
 };
 
 // The exit hook.

@@ -15,8 +15,10 @@ void ClientWatch::Start() {
   }
   if (!client->imagePath.empty())
     program_.services.SetControlUtf8(Control::编辑框_路径, client->imagePath);
+  if (client->commandLineDenied) return TellClientElevated(program_, client->processId, false);
   // No lockfile yet, or a valid one that names another process: the one a crashed client
-  // left, until the new client writes its own.
+  // left, until the new client writes its own; or the edition without a lockfile, whose UI
+  // process has not started yet.
   const bool starting =
       client->lockfile.status == SmallFile::Status::kMissing || client->lockfile.record;
   if (!starting) TellLockfileUnreadable(program_);
@@ -30,9 +32,12 @@ void ClientWatch::Tick() {
       return;
     }
     // A lockfile missing or half written while the client rewrites it changes nothing yet.
+    // One followed by its UI process's command line is a new client only when a lockfile
+    // names it with another pair; a lockfile of another process beside it is an old one.
     const LockfileRead read = ReadLockfileAt(program_, lockfilePath_);
-    if (!read.record ||
-        (read.record->processId == followed_ && read.record->credentials == followedPair_))
+    if (!read.record) return;
+    if (read.record->processId == followed_ ? read.record->credentials == followedPair_
+                                            : !followedFromLockfile_)
       return;
     ClientEnded();
   }
@@ -68,6 +73,13 @@ void ClientWatch::SearchOnce() {
   // Only a list without the client's name is quiet: a client that runs is looked at again
   // until it has written its lockfile.
   quietMark_ = client ? 0 : mark;
+  if (client && client->commandLineDenied && client->processId != deniedPosted_) {
+    // Once per client from here; the window's side also drops a question already asked.
+    deniedPosted_ = client->processId;
+    program_.services.RunOnWindowThread([this, processId = client->processId] {
+      if (followed_ == 0) TellClientElevated(program_, processId, false);
+    });
+  }
   if (!client || !client->Ready()) return;
   if (search_) search_->Pause();
   program_.services.RunOnWindowThread([this, client = std::move(*client)] {
@@ -78,7 +90,8 @@ void ClientWatch::SearchOnce() {
 void ClientWatch::Follow(const ClientProcess& client) {
   if (search_) search_->Pause();
   followed_ = client.processId;
-  followedPair_ = client.lockfile.record->credentials;
+  followedPair_ = *client.credentials;
+  followedFromLockfile_ = client.fromLockfile;
   exitWatch_ = program_.processes.WatchExit(followed_, [this, processId = followed_] {
     program_.services.RunOnWindowThread([this, processId] { OnClientExited(processId); });
   });
@@ -88,8 +101,7 @@ void ClientWatch::Follow(const ClientProcess& client) {
   // could not be read.
   lockfilePath_ = LockfilePathFor(program_.services.GetControlUtf8(Control::编辑框_路径));
   // Credentials a click has already loaded are not loaded again.
-  if (client.lockfile.record->credentials != program_.state.Credentials())
-    UseCredentials(program_, client.lockfile.record->credentials);
+  if (followedPair_ != program_.state.Credentials()) UseCredentials(program_, followedPair_);
 }
 
 void ClientWatch::OnClientExited(std::uint32_t processId) {

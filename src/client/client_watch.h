@@ -54,7 +54,8 @@ class ClientWatch {
   Program& program_;
   std::uint32_t followed_ = 0;
   std::string lockfilePath_;        // the followed client's, UTF-8
-  ClientCredentials followedPair_;  // what its lockfile gave when it was followed
+  ClientCredentials followedPair_;  // what its lockfile or command line gave when followed
+  bool followedFromLockfile_ = false;
   std::unique_ptr<ExitWatch> exitWatch_;
   std::mutex mutex_;
   // The path box's text when the search resumed, for a process whose path cannot be read.
@@ -63,6 +64,8 @@ class ClientWatch {
   // the looks since that walk.
   std::uint32_t quietMark_ = 0;
   int quietLooks_ = 0;
+  // The search thread's: the last client whose refused command line it told the window of.
+  std::uint32_t deniedPosted_ = 0;
   std::unique_ptr<PeriodicSearch> search_;  // last: its looks use the rest
 };
 

@@ -7,6 +7,19 @@ namespace {
 constexpr std::string_view kNotRunning = "游戏未运行";
 constexpr std::string_view kLockfileError = "lockfile文件读取错误";
 constexpr std::string_view kWrongFile = "请选择正确的文件";
+constexpr std::string_view kElevatedQuestion =
+    "游戏客户端以管理员身份运行，本工具无法读取它的端口和密码。是否以管理员身份重新启动本工具？";
+constexpr std::string_view kElevatedHint =
+    "游戏客户端以管理员身份运行，本工具无法读取它的端口和密码。请以管理员身份运行本工具。";
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  while (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
+  return path;
+}
 
 }  // namespace
 
@@ -25,19 +38,71 @@ LockfileRead ReadLockfileAt(Program& program, std::string_view lockfilePath) {
   return read;
 }
 
+bool SamePath(std::string_view a, std::string_view b) {
+  a = WithoutTrailingSeparators(a);
+  b = WithoutTrailingSeparators(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (IsSeparator(a[i]) && IsSeparator(b[i])) continue;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return !a.empty();
+}
+
+std::string_view FolderOf(std::string_view path) {
+  const std::string_view name = FileNameOf(path);
+  return WithoutTrailingSeparators(path.substr(0, path.size() - name.size()));
+}
+
+bool NamesClient(const UiCommandLine& line, std::uint32_t processId, std::string_view exePath) {
+  if (line.appPid != 0) return line.appPid == processId;
+  return SamePath(line.installDirectory, FolderOf(exePath));
+}
+
 namespace {
+
+// The process the client's lockfile, or else a UI process's command line, names.
+struct Candidate {
+  ClientProcess client;
+  std::string exePath;  // where its lockfile was looked for
+};
 
 template <typename TypedPath>
 std::optional<ClientProcess> FindClientBeside(Program& program, TypedPath typedPath) {
-  std::optional<ClientProcess> first;
-  for (const std::uint32_t processId : program.processes.FindProcessIds(kClientExeName)) {
-    ClientProcess client{processId, program.processes.GetProcessImagePath(processId), {}};
-    const std::string besidePath = client.imagePath.empty() ? typedPath() : client.imagePath;
-    client.lockfile = ReadLockfileAt(program, LockfilePathFor(besidePath));
-    if (client.Ready()) return client;
-    if (!first) first = std::move(client);
+  std::vector<Candidate> candidates;
+  const auto [clientIds, uiIds] =
+      program.processes.FindProcessIds(kClientExeName, kClientUxExeName);
+  for (const std::uint32_t processId : clientIds) {
+    Candidate candidate;
+    ClientProcess& client = candidate.client;
+    client.processId = processId;
+    client.imagePath = program.processes.GetProcessImagePath(processId);
+    candidate.exePath = client.imagePath.empty() ? typedPath() : client.imagePath;
+    client.lockfile = ReadLockfileAt(program, LockfilePathFor(candidate.exePath));
+    if (client.lockfile.record && client.lockfile.record->processId == processId) {
+      client.credentials = client.lockfile.record->credentials;
+      client.fromLockfile = true;
+      return client;
+    }
+    candidates.push_back(std::move(candidate));
   }
-  return first;
+  if (candidates.empty()) return std::nullopt;
+  // No lockfile names one of them: the edition that writes none, or one still starting.
+  const std::vector<UiProcesses::Entry> uiProcesses =
+      program.uiProcesses.Look(program.processes, uiIds);
+  bool denied = false;
+  for (const UiProcesses::Entry& entry : uiProcesses) {
+    denied = denied || entry.status == CommandLineRead::Status::kDenied;
+    if (!entry.line.credentials) continue;
+    for (Candidate& candidate : candidates) {
+      if (!NamesClient(entry.line, candidate.client.processId, candidate.exePath)) continue;
+      candidate.client.credentials = entry.line.credentials;
+      return std::move(candidate.client);
+    }
+  }
+  candidates.front().client.commandLineDenied = denied;
+  return std::move(candidates.front().client);
 }
 
 }  // namespace
@@ -51,14 +116,32 @@ std::optional<ClientProcess> FindClient(Program& program, std::string_view typed
   return FindClientBeside(program, [&] { return std::string(typedPath); });
 }
 
-std::optional<ClientCredentials> ReadLockfile(Program& program) {
-  const LockfileRead read = ReadLockfileAt(
-      program, LockfilePathFor(program.services.GetControlUtf8(Control::编辑框_路径)));
-  if (!read.record) return std::nullopt;
+CredentialsRead ReadCredentials(Program& program) {
+  const std::string exePath = program.services.GetControlUtf8(Control::编辑框_路径);
+  const LockfileRead read = ReadLockfileAt(program, LockfilePathFor(exePath));
   // A lockfile left by a client that has ended names a port nobody, or somebody else, now
   // listens on.
-  if (!program.processes.IsRunningAs(read.record->processId, kClientExeName)) return std::nullopt;
-  return read.record->credentials;
+  if (read.record && program.processes.IsRunningAs(read.record->processId, kClientExeName))
+    return {read.record->credentials, false, read.record->processId};
+  CredentialsRead found;
+  for (const UiProcesses::Entry& entry : program.uiProcesses.Look(program.processes)) {
+    found.denied = found.denied || entry.status == CommandLineRead::Status::kDenied;
+    if (!entry.line.credentials) continue;
+    const std::uint32_t clientId = entry.line.appPid;
+    if (clientId == 0) {
+      if (SamePath(entry.line.installDirectory, FolderOf(exePath)))
+        return {entry.line.credentials, false, 0};
+      continue;
+    }
+    // The client it names must run from the path the box shows; one whose path cannot be
+    // read is taken at the box's word, as its lockfile would be.
+    if (!program.processes.IsRunningAs(clientId, kClientExeName)) continue;
+    const std::string imagePath = program.processes.GetProcessImagePath(clientId);
+    if (SamePath(imagePath.empty() ? exePath : imagePath, exePath))
+      return {entry.line.credentials, false, clientId};
+  }
+  if (found.denied) found.processId = program.processes.FindProcessId(kClientExeName);
+  return found;
 }
 
 void StartProfileFetch(Program& program, const ClientCredentials& credentials) {
@@ -78,18 +161,35 @@ void TellLockfileUnreadable(Program& program) {
   program.services.ShowMessage(kLockfileError, MessageIcon::kNone);
 }
 
+void TellClientElevated(Program& program, std::uint32_t processId, bool mayTellAgain) {
+  const bool first = program.state.FirstElevationQuestion(processId);
+  if (!first && !mayTellAgain) return;
+  if (program.processes.RunsElevated()) {
+    // Even an administrator is refused: a protected client, which this program cannot help.
+    if (mayTellAgain) TellLockfileUnreadable(program);
+    return;
+  }
+  if (!first) return program.services.ShowMessage(kElevatedHint, MessageIcon::kNone);
+  if (program.services.AskYesNo(kElevatedQuestion) && program.services.RestartElevated())
+    program.services.CloseMainWindow();
+}
+
 std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
   if (!program.processes.ProcessExists(kClientExeName)) {
     TellClientNotRunning(program);
     return std::nullopt;
   }
-  std::optional<ClientCredentials> credentials = ReadLockfile(program);
-  if (!credentials) {
-    TellLockfileUnreadable(program);
+  CredentialsRead read = ReadCredentials(program);
+  if (!read.credentials) {
+    if (read.denied) {
+      TellClientElevated(program, read.processId, true);
+    } else {
+      TellLockfileUnreadable(program);
+    }
     return std::nullopt;
   }
-  program.state.SetCredentials(*credentials);
-  return credentials;
+  program.state.SetCredentials(*read.credentials);
+  return std::move(read.credentials);
 }
 
 std::optional<ClientCredentials> LoadClientCredentials(Program& program) {

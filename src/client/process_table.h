@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/text.h"
@@ -19,6 +20,15 @@ class ExitWatch {
   virtual ~ExitWatch() = default;
 };
 
+// Another process's command line, whole, in UTF-8.
+struct CommandLineRead {
+  // kDenied: the system refused it for lack of rights (a client run as administrator, or
+  // protected); kUnavailable: the process has gone, or the system gives no way to read it.
+  enum class Status { kRead, kDenied, kUnavailable };
+  Status status = Status::kUnavailable;
+  std::string line;  // only for kRead
+};
+
 class ProcessTable {
  public:
   virtual ~ProcessTable() = default;
@@ -27,6 +37,9 @@ class ProcessTable {
   virtual std::uint32_t FindProcessId(std::string_view exeName, bool caseSensitive = false) = 0;
   // Every match, in the system's order.
   virtual std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) = 0;
+  // The same for two names from one look at the list.
+  virtual std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> FindProcessIds(
+      std::string_view exeName, std::string_view otherExeName) = 0;
   // Whether `processId` runs now with that executable name (ASCII case ignored).
   virtual bool IsRunningAs(std::uint32_t processId, std::string_view exeName) = 0;
   // Paths are UTF-8, whole in any script. Empty when the path cannot be read.
@@ -41,6 +54,10 @@ class ProcessTable {
   // a process or thread starts or ends, and two equal marks almost always mean the same
   // processes. 0 when the system gives none.
   virtual std::uint32_t ListMark() { return 0; }
+  // At most kMaxCommandLineUnits UTF-16 units, read through the system's own functions.
+  virtual CommandLineRead ReadCommandLine(std::uint32_t /*processId*/) { return {}; }
+  // Whether this program runs with an administrator's rights.
+  virtual bool RunsElevated() { return false; }
 };
 
 // Without `caseSensitive` only the ASCII letters A to Z fold; double-byte characters stay.

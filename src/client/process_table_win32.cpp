@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
 #include <tlhelp32.h>
 #include <winternl.h>
 
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/system_function_win32.h"
 #include "base/unique_handle_win32.h"
+#include "client/command_line.h"
 #include "text/wide_win32.h"
 
 namespace tarnwick {
@@ -94,6 +97,18 @@ std::vector<std::uint32_t> ToolhelpProcessTable::FindProcessIds(std::string_view
   std::vector<std::uint32_t> found;
   WalkProcesses([&](std::uint32_t processId, const Text& name) {
     if (processId != 0 && ExeNameMatches(name, exeName, false)) found.push_back(processId);
+    return false;
+  });
+  return found;
+}
+
+std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>
+ToolhelpProcessTable::FindProcessIds(std::string_view exeName, std::string_view otherExeName) {
+  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> found;
+  WalkProcesses([&](std::uint32_t processId, const Text& name) {
+    if (processId == 0) return false;
+    if (ExeNameMatches(name, exeName, false)) found.first.push_back(processId);
+    if (ExeNameMatches(name, otherExeName, false)) found.second.push_back(processId);
     return false;
   });
   return found;
@@ -205,6 +220,164 @@ std::uint32_t ToolhelpProcessTable::ListMark() {
   ULONG needed = 0;
   const NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, nullptr, 0, &needed);
   return status == kInfoLengthMismatch ? needed : 0;
+}
+
+namespace {
+
+constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022L);
+constexpr PROCESSINFOCLASS kProcessCommandLineInformation = static_cast<PROCESSINFOCLASS>(60);
+// The header of the answer, in the larger (64-bit) layout, and the longest line with its end.
+constexpr std::size_t kCommandLineHeaderBytes = 16;
+constexpr std::size_t kCommandLineAnswerBytes =
+    kCommandLineHeaderBytes + (kMaxCommandLineUnits + 1) * sizeof(wchar_t);
+
+CommandLineRead Denied() {
+  return {CommandLineRead::Status::kDenied, {}};
+}
+
+CommandLineRead Unavailable() {
+  return {CommandLineRead::Status::kUnavailable, {}};
+}
+
+CommandLineRead Read(std::wstring_view line) {
+  if (line.size() > kMaxCommandLineUnits) return Unavailable();
+  return {CommandLineRead::Status::kRead, Utf8FromWide(line)};
+}
+
+template <typename Integer>
+Integer Load(const unsigned char* bytes) {
+  Integer value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+CommandLineRead QueriedCommandLine(std::uint32_t processId) {
+  // The limited right is granted for a client run as administrator too, and the query reads
+  // no memory of the other process: nothing a protected client or an antivirus refuses.
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED ? Denied() : Unavailable();
+  std::vector<unsigned char> answer(kCommandLineAnswerBytes);
+  ULONG written = 0;
+  const NTSTATUS status =
+      NtQueryInformationProcess(process.get(), kProcessCommandLineInformation, answer.data(),
+                                static_cast<ULONG>(answer.size()), &written);
+  if (status == kAccessDenied) return Denied();
+  // Before Windows 8.1, and under Wine 8: STATUS_INVALID_INFO_CLASS.
+  if (status < 0 || written < 8 || written > answer.size()) return Unavailable();
+  // The answer is a UNICODE_STRING whose text follows it in the same buffer. Whether the
+  // system hands a 32-bit caller on 64-bit Windows the 32-bit layout (the text's address at
+  // offset 4) or its own (at offset 8) is not written down: either address must point into
+  // the answer, with the whole text inside it.
+  const std::size_t length = Load<std::uint16_t>(answer.data());
+  const auto base = reinterpret_cast<std::uintptr_t>(answer.data());
+  const std::uint64_t candidates[] = {Load<std::uint32_t>(answer.data() + 4),
+                                      written >= 16 ? Load<std::uint64_t>(answer.data() + 8) : 0};
+  for (const std::uint64_t address : candidates) {
+    if (address < base || address - base > written || length % 2 != 0 ||
+        length > written - (address - base))
+      continue;
+    std::wstring line(length / 2, L'\0');
+    std::memcpy(line.data(), answer.data() + (address - base), length);
+    return Read(line);
+  }
+  return Unavailable();
+}
+
+namespace {
+
+// Reads `size` bytes at `address` of the process; false when any is missing.
+using MemoryReader = std::function<bool(std::uint64_t address, void* out, std::size_t size)>;
+
+// The process parameters' command line: PEB, then its ProcessParameters, then the
+// CommandLine UNICODE_STRING, at the offsets of a process whose pointers have
+// `pointerBytes` bytes.
+CommandLineRead CommandLineAt(std::uint64_t peb, std::size_t pointerBytes,
+                              const MemoryReader& read) {
+  const bool wide = pointerBytes == 8;
+  unsigned char pointer[8]{};
+  if (!read(peb + (wide ? 0x20 : 0x10), pointer, pointerBytes)) return Unavailable();
+  const std::uint64_t parameters =
+      wide ? Load<std::uint64_t>(pointer) : Load<std::uint32_t>(pointer);
+  unsigned char text[16]{};
+  if (parameters == 0 || !read(parameters + (wide ? 0x70 : 0x40), text, wide ? 16 : 8))
+    return Unavailable();
+  const std::size_t length = Load<std::uint16_t>(text);
+  const std::uint64_t address =
+      wide ? Load<std::uint64_t>(text + 8) : Load<std::uint32_t>(text + 4);
+  if (length % 2 != 0 || length / 2 > kMaxCommandLineUnits || (address == 0 && length > 0))
+    return Unavailable();
+  std::wstring line(length / 2, L'\0');
+  if (length > 0 && !read(address, line.data(), length)) return Unavailable();
+  return Read(line);
+}
+
+struct ProcessBasicInformation64 {
+  NTSTATUS exitStatus;
+  ULONG reserved;
+  std::uint64_t pebBaseAddress;
+  std::uint64_t rest[4];
+};
+
+}  // namespace
+
+CommandLineRead CommandLineFromMemory(std::uint32_t processId) {
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED ? Denied() : Unavailable();
+  BOOL selfWow64 = FALSE, targetWow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &selfWow64);
+  IsWow64Process(process.get(), &targetWow64);
+  if (selfWow64 && !targetWow64) {
+    // A 32-bit program on 64-bit Windows before 8.1 reading a 64-bit process: only the
+    // system's 64-bit functions reach its memory. They may fail now and then; this is the
+    // road of last resort.
+    using Query64 = NTSTATUS(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    using Read64 = NTSTATUS(NTAPI*)(HANDLE, std::uint64_t, void*, std::uint64_t, std::uint64_t*);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto query = SystemFunction<Query64>(ntdll, "NtWow64QueryInformationProcess64");
+    const auto read64 = SystemFunction<Read64>(ntdll, "NtWow64ReadVirtualMemory64");
+    if (!query || !read64) return Unavailable();
+    ProcessBasicInformation64 basic{};
+    const NTSTATUS status =
+        query(process.get(), ProcessBasicInformation, &basic, sizeof basic, nullptr);
+    if (status == kAccessDenied) return Denied();
+    if (status < 0 || basic.pebBaseAddress == 0) return Unavailable();
+    return CommandLineAt(
+        basic.pebBaseAddress, 8, [&](std::uint64_t address, void* out, std::size_t size) {
+          std::uint64_t got = 0;
+          return read64(process.get(), address, out, size, &got) >= 0 && got == size;
+        });
+  }
+  PROCESS_BASIC_INFORMATION basic{};
+  const NTSTATUS status = NtQueryInformationProcess(process.get(), ProcessBasicInformation, &basic,
+                                                    sizeof basic, nullptr);
+  if (status == kAccessDenied) return Denied();
+  if (status < 0 || !basic.PebBaseAddress) return Unavailable();
+  // A 64-bit program reading a 32-bit one reads its 64-bit parameters, which hold the same
+  // line.
+  return CommandLineAt(reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress), sizeof(void*),
+                       [&](std::uint64_t address, void* out, std::size_t size) {
+                         SIZE_T got = 0;
+                         if (address > UINTPTR_MAX) return false;
+                         return ReadProcessMemory(process.get(),
+                                                  reinterpret_cast<const void*>(
+                                                      static_cast<std::uintptr_t>(address)),
+                                                  out, size, &got) &&
+                                got == size;
+                       });
+}
+
+CommandLineRead ToolhelpProcessTable::ReadCommandLine(std::uint32_t processId) {
+  const CommandLineRead queried = QueriedCommandLine(processId);
+  if (queried.status != CommandLineRead::Status::kUnavailable) return queried;
+  // Only where the query is missing: reading another process's memory is what a protected
+  // client refuses and what antivirus products watch for, and it is done once per process.
+  return CommandLineFromMemory(processId);
+}
+
+bool ToolhelpProcessTable::RunsElevated() {
+  return IsUserAnAdmin() != FALSE;
 }
 
 std::string ToolhelpProcessTable::GetSystemDirectoryPath() {

@@ -10,6 +10,7 @@
 #include "client/folder_browser.h"
 #include "client/process_table.h"
 #include "client/small_file.h"
+#include "client/ui_processes.h"
 #include "client/window_services.h"
 #include "json/script_engine.h"
 #include "text/text.h"
@@ -48,6 +49,9 @@ struct Program {
   ScriptPlatform* scripts = &SystemScriptPlatform();
   // Set by the application when it follows the client's events; may stay null.
   ClientFollower* follower = nullptr;
+  // The client's UI processes, whose command lines name the port and password where the
+  // client writes no lockfile.
+  UiProcesses uiProcesses{};
 };
 
 }  // namespace tarnwick

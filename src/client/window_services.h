@@ -58,6 +58,13 @@ class WindowServices {
   virtual void ShowMainWindow() = 0;
   // Modal box, caption "信息：", one OK button, no owner; returns when it is closed.
   virtual void ShowMessage(std::string_view message, MessageIcon icon) = 0;
+  // Modal box, caption "信息：", buttons 是 and 否; true for 是.
+  virtual bool AskYesNo(std::string_view /*question*/) { return false; }
+  // Starts this program again through the shell's "runas" verb, which asks the user for an
+  // administrator's consent; true once that start has succeeded.
+  virtual bool RestartElevated() { return false; }
+  // Closes the main window, which ends the program.
+  virtual void CloseMainWindow() {}
   // Runs `routine` on the window's thread after what is already waiting there; safe from any
   // thread. Once the window is gone the routine is dropped unrun.
   virtual void RunOnWindowThread(std::function<void()> routine) = 0;

@@ -300,6 +300,149 @@ TEST(ClientWatch, SearchWalksTheListOnlyWhenItsMarkChangesOrAClientRuns) {
   EXPECT_EQ(walksAfter(3), 3);
 }
 
+// The UI process of the edition that writes no lockfile: the launcher's pair comes first.
+std::string UiLine(const std::string& tail) {
+  return R"("D:/x/LeagueClientUx.exe" "--riotclient-auth-token=launcher" )"
+         R"("--riotclient-app-port=1111" "--remoting-auth-token=tok" "--app-port=2222" )" +
+         tail;
+}
+const ClientCredentials kUiPair{"2222", "tok"};
+const Text kElevatedQuestion =
+    "游戏客户端以管理员身份运行，本工具无法读取它的端口和密码。是否以管理员身份重新启动本工具？";
+const Text kElevatedHint =
+    "游戏客户端以管理员身份运行，本工具无法读取它的端口和密码。请以管理员身份运行本工具。";
+
+struct WithUiProcess : WatchedClient {
+  void RunUi(std::uint32_t processId, CommandLineRead read) {
+    processes.processes.push_back({processId, "LeagueClientUx.exe", ""});
+    processes.commandLines[processId] = std::move(read);
+  }
+  void RunUi(std::uint32_t processId, const std::string& line) {
+    RunUi(processId, {CommandLineRead::Status::kRead, line});
+  }
+};
+
+TEST(ClientWatch, WithoutALockfileTheUiProcessesCommandLineNamesTheClient) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool followed;
+  };
+  const std::string folder = U8(u8"\"d:/游戏/leagueclient/\"");
+  const Case cases[] = {
+      {"by its process ID", UiLine(R"("--app-pid=7" "--install-directory=C:\elsewhere")"), true},
+      {"by its folder, without a process ID",
+       UiLine("\"--install-directory=" + U8(u8"D:\\游戏\\LeagueClient") + "\""), true},
+      {"by its folder in other letter case and slashes", UiLine("--install-directory=" + folder),
+       true},
+      {"another client's", UiLine(R"("--app-pid=8")"), false},
+      {"another folder", UiLine(R"("--install-directory=D:\x")"), false},
+      {"the launcher's pair alone", R"(p "--riotclient-app-port=1111" "--app-pid=7")", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithUiProcess fake;
+    fake.Run(7, "");
+    fake.RunUi(20, c.line);
+    OnMainWindowCreated(fake.program, fake.watch);
+    EXPECT_TRUE(fake.services.messages.empty());
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径], kClientPath);
+    EXPECT_EQ(fake.watch.followed(), c.followed ? 7u : 0u);
+    EXPECT_EQ(FakeProgram::fetched,
+              c.followed ? std::vector{kUiPair} : std::vector<ClientCredentials>{});
+  }
+}
+
+TEST(ClientWatch, LockfileComesFirstAndTheCommandLineIsReadOncePerProcess) {
+  WithUiProcess fake;
+  fake.watch.SearchInBackground(kNeverMilliseconds);
+  fake.Run(7, LockfileOf(7));
+  fake.RunUi(20, UiLine(R"("--app-pid=7")"));
+  fake.watch.Start();
+  EXPECT_EQ(FakeProgram::fetched, (std::vector<ClientCredentials>{{"5000", "pw"}}));
+  EXPECT_EQ(fake.processes.commandLineReads, 0);
+
+  // Without the lockfile, the UI process starts late: each look reads only a new process.
+  fake.processes.End(7);
+  fake.services.RunWindowRoutines();
+  fake.processes.processes.clear();
+  fake.Run(9, "");
+  fake.processes.processes.push_back({20, "LeagueClientUx.exe", ""});
+  fake.processes.commandLines[20] = {CommandLineRead::Status::kUnavailable, {}};
+  fake.watch.SearchOnce();
+  fake.watch.SearchOnce();
+  EXPECT_EQ(fake.processes.commandLineReads, 2) << "a line not given yet is asked for again";
+  fake.processes.commandLines[20] = {CommandLineRead::Status::kRead, UiLine(R"("--app-pid=8")")};
+  fake.RunUi(21, UiLine(R"("--app-pid=9")"));
+  for (int look = 0; look < 3; ++look) fake.watch.SearchOnce();
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 9u);
+  EXPECT_EQ(fake.processes.commandLineReads, 4);
+
+  // A lockfile another process left beside it changes nothing; one that names the client
+  // with another pair is a new start of its API.
+  fake.WriteLockfile(LockfileOf(5, "4000", "old"));
+  fake.watch.Tick();
+  EXPECT_EQ(fake.watch.followed(), 9u);
+  EXPECT_EQ(FakeProgram::fetched.size(), 2u);
+  fake.WriteLockfile(LockfileOf(9, "6000", "new"));
+  fake.watch.Tick();
+  fake.watch.SearchOnce();
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 9u);
+  EXPECT_EQ(FakeProgram::fetched.back(), (ClientCredentials{"6000", "new"}));
+}
+
+TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdministrator) {
+  struct Case {
+    const char* name;
+    bool elevated, yes, startSucceeds;
+    int questions, starts, closes;
+  };
+  const Case cases[] = {
+      {"no", false, false, true, 1, 0, 0},
+      {"yes", false, true, true, 1, 1, 1},
+      {"yes, and the consent refused", false, true, false, 1, 1, 0},
+      {"already an administrator", true, true, true, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithUiProcess fake;
+    fake.watch.SearchInBackground(kNeverMilliseconds);
+    fake.processes.elevated = c.elevated;
+    fake.services.answerYes = c.yes;
+    fake.services.elevatedStartSucceeds = c.startSucceeds;
+    fake.Run(7, "");
+    fake.RunUi(20, CommandLineRead{CommandLineRead::Status::kDenied, {}});
+
+    OnMainWindowCreated(fake.program, fake.watch);
+    for (int look = 0; look < 3; ++look) fake.watch.SearchOnce();
+    fake.services.RunWindowRoutines();
+
+    EXPECT_EQ(fake.services.questions,
+              std::vector<Text>(static_cast<std::size_t>(c.questions), kElevatedQuestion));
+    EXPECT_EQ(fake.services.elevatedStarts, c.starts);
+    EXPECT_EQ(fake.services.closes, c.closes);
+    EXPECT_TRUE(fake.services.messages.empty()) << "said more than the question";
+    EXPECT_EQ(fake.processes.commandLineReads, 1);
+
+    // A click asks no more, and says why it cannot go on.
+    fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
+    EXPECT_FALSE(LoadClientCredentials(fake.program));
+    EXPECT_EQ(fake.services.questions.size(), static_cast<std::size_t>(c.questions));
+    const ShownMessage told{c.elevated ? kLockfileError : kElevatedHint, MessageIcon::kNone};
+    EXPECT_EQ(fake.services.messages, std::vector<ShownMessage>{told});
+
+    // Another client is asked about again.
+    fake.processes.End(7);
+    fake.Run(9, "");
+    fake.services.messages.clear();
+    fake.services.questions.clear();
+    EXPECT_FALSE(LoadClientCredentials(fake.program));
+    EXPECT_EQ(fake.services.questions.size(), c.elevated ? 0u : 1u);
+  }
+}
+
 TEST(PeriodicSearch, LooksWhileResumedAndStopsWhenALookPausesIt) {
   std::mutex mutex;
   std::condition_variable changed;

@@ -337,6 +337,44 @@ TEST(ChooseClientManually, AcceptsOnlyPathsNamingTheExecutable) {
   }
 }
 
+// The edition without a lockfile, its client chosen by hand: 手动选择, then 初始化.
+TEST(LoadClientCredentials, WithoutALockfileReadsTheCommandLineOfTheChosenClientsUiProcess) {
+  struct Case {
+    const char* name;
+    std::string pathBox;
+    std::string uiLine;
+    bool loaded;
+  };
+  const std::string pair = R"("--remoting-auth-token=tok" "--app-port=2222" )";
+  const Case cases[] = {
+      {"its UI process names it", kClientPath, "p " + pair + R"("--app-pid=100")", true},
+      {"named by its folder", kClientPath,
+       "p " + pair + "\"--install-directory=" + U8(u8"D:\\游戏\\LeagueClient") + "\"", true},
+      {"the box names another client's path", "C:\\other\\LeagueClient.exe",
+       "p " + pair + R"("--app-pid=100")", false},
+      {"a UI process of a client that does not run", kClientPath,
+       "p " + pair + R"("--app-pid=101")", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProgram fake;
+    fake.processes.processes = {{100, "LeagueClient.exe", kClientPath},
+                                {200, "LeagueClientUx.exe", ""}};
+    fake.processes.commandLines[200] = {CommandLineRead::Status::kRead, c.uiLine};
+    fake.services.utf8Texts[Control::编辑框_路径] = c.pathBox;
+    const std::optional<ClientCredentials> loaded = LoadClientCredentials(fake.program);
+    EXPECT_EQ(loaded.has_value(), c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(*loaded, (ClientCredentials{"2222", "tok"}));
+      EXPECT_EQ(FakeProgram::fetched, std::vector{*loaded});
+      EXPECT_TRUE(fake.services.messages.empty());
+    } else {
+      const ShownMessage told{kLockfileError, MessageIcon::kNone};
+      EXPECT_EQ(fake.services.messages, std::vector{told});
+    }
+  }
+}
+
 TEST(BrowseRequest, DefaultTitle) {
   EXPECT_EQ(BrowseRequest{}.title, "请选择一个文件夹");
 }

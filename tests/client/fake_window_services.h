@@ -30,6 +30,13 @@ class FakeWindowServices : public WindowServices {
   std::vector<std::vector<std::string>> menus;
   int menuChoice = -1;
   int showMainWindowCalls = 0;
+  // The questions asked, the answer to each, whether an elevated start succeeds, and what
+  // followed.
+  std::vector<Text> questions;
+  bool answerYes = false;
+  bool elevatedStartSucceeds = true;
+  int elevatedStarts = 0;
+  int closes = 0;
   int controlReads = 0;
 
   Text GetControlText(Control control) override {
@@ -59,6 +66,15 @@ class FakeWindowServices : public WindowServices {
   void ShowMessage(std::string_view message, MessageIcon icon) override {
     messages.push_back({Text(message), icon});
   }
+  bool AskYesNo(std::string_view question) override {
+    questions.emplace_back(question);
+    return answerYes;
+  }
+  bool RestartElevated() override {
+    ++elevatedStarts;
+    return elevatedStartSucceeds;
+  }
+  void CloseMainWindow() override { ++closes; }
   void RunOnWindowThread(std::function<void()> routine) override {
     windowRoutines.push_back(std::move(routine));
   }

@@ -39,6 +39,17 @@ class FakeProcessTable : public ProcessTable {
       if (ExeNameMatches(process.exeName, exeName, false)) found.push_back(process.processId);
     return found;
   }
+  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> FindProcessIds(
+      std::string_view exeName, std::string_view otherExeName) override {
+    ++walks;
+    std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> found;
+    for (const FakeProcess& process : processes) {
+      if (ExeNameMatches(process.exeName, exeName, false)) found.first.push_back(process.processId);
+      if (ExeNameMatches(process.exeName, otherExeName, false))
+        found.second.push_back(process.processId);
+    }
+    return found;
+  }
   bool IsRunningAs(std::uint32_t processId, std::string_view exeName) override {
     for (const FakeProcess& process : processes)
       if (process.processId == processId) return ExeNameMatches(process.exeName, exeName, false);
@@ -50,6 +61,18 @@ class FakeProcessTable : public ProcessTable {
     return {};
   }
   std::string GetSystemDirectoryPath() override { return "C:\\windows\\system32\\"; }
+
+  // Command lines by process ID (a process missing here gives kUnavailable), and how many
+  // times one was read.
+  std::map<std::uint32_t, CommandLineRead> commandLines;
+  int commandLineReads = 0;
+  bool elevated = false;
+  CommandLineRead ReadCommandLine(std::uint32_t processId) override {
+    ++commandLineReads;
+    const auto found = commandLines.find(processId);
+    return found == commandLines.end() ? CommandLineRead{} : found->second;
+  }
+  bool RunsElevated() override { return elevated; }
 
   // Processes that can be waited on; their watches' callbacks wait in `exitCallbacks`.
   bool waitable = true;

@@ -119,6 +119,37 @@ TEST_F(ProcessTableTest, SystemProcessGivesTheSystemDirectory) {
   EXPECT_EQ(table.GetProcessImagePath(4), directory);
 }
 
+TEST_F(ProcessTableTest, ReadsAnotherProcesssCommandLineWhole) {
+  const std::wstring folder = TestFolder(L"ui");
+  MakeFolders(folder);
+  const std::wstring exe = folder + L"\\LeagueClientUx.exe";
+  ASSERT_TRUE(CopyFileW(StandInPath().c_str(), exe.c_str(), FALSE));
+  const std::wstring arguments =
+      std::to_wstring(GetCurrentProcessId()) +
+      L" \"--remoting-auth-token=6rxW--V_Glu\" \"--app-port=44909\" "
+      L"\"--install-directory=D:\\WeGame Apps\\\u82F1\u96C4\u8054\u76DF\" " +
+      std::wstring(2000, L'x');
+  RunningProcess ui = RunningProcess::Start(exe, arguments);
+  ASSERT_NE(ui.processId(), 0u);
+  const std::string expected = Utf8FromWide(L"\"" + exe + L"\" " + arguments);
+
+  const CommandLineRead read = table.ReadCommandLine(ui.processId());
+  EXPECT_EQ(read.status, CommandLineRead::Status::kRead);
+  EXPECT_EQ(read.line, expected);
+  // Both roads: the system's query where it has one (Wine 8 has not), the memory read.
+  const CommandLineRead queried = QueriedCommandLine(ui.processId());
+  if (queried.status == CommandLineRead::Status::kRead) {
+    EXPECT_EQ(queried.line, expected);
+  }
+  const CommandLineRead fromMemory = CommandLineFromMemory(ui.processId());
+  EXPECT_EQ(fromMemory.status, CommandLineRead::Status::kRead);
+  EXPECT_EQ(fromMemory.line, expected);
+
+  ui.Stop();
+  EXPECT_EQ(table.ReadCommandLine(ui.processId()).status, CommandLineRead::Status::kUnavailable);
+  EXPECT_EQ(table.ReadCommandLine(0xFFFFFFF0u).status, CommandLineRead::Status::kUnavailable);
+}
+
 TEST_F(ProcessTableTest, UnknownProcessGivesAnEmptyPath) {
   EXPECT_EQ(table.GetProcessImagePath(0xFFFFFFF0u), "");
 }

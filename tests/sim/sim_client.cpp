@@ -29,6 +29,13 @@
 //   redirect=N           every API reply is status N (302, 307, 308) to the same path on a
 //                        second port, which appends whatever reaches it to DIR/second-port.log
 //   folder=PATH          the client's folder under DIR (UTF-8) from its next start on
+//   sources=lockfile|command-line|both   from its next start on, where the client names its
+//                        API's port and password: its lockfile (the default); the command
+//                        line of its UI process, LeagueClientUx.exe, which it starts beside
+//                        it with every argument quoted, the launcher's own pair first
+//                        (pointing at a port that records whatever reaches it in
+//                        DIR/launcher-port.log), --app-pid and --install-directory, and
+//                        writing no lockfile; or both
 //   lockfile-delay-ms=N  from its next start on, the client writes its lockfile N ms late
 //   lockfile-size=N      the lockfile is N bytes long: its text, then zeros (sparse)
 //   decoy=1|0            1: a second LeagueClient.exe runs, in DIR/decoy, without a lockfile
@@ -59,7 +66,8 @@
 //   reset                all settings back to their defaults
 //   restart              the client starts again: new process, port and password
 //   api-restart          the client's API starts again on a new port with a new password,
-//                        its process running on: the lockfile is rewritten in place
+//                        its process running on: the lockfile is rewritten in place (the
+//                        UI process's command line stays what it was)
 //   gone                 the client ends: process, server and lockfile go away
 //   crash                the client ends and leaves its lockfile, then starts again
 //   id=N                 written to DIR/ack once the file's lines have been applied
@@ -77,6 +85,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -139,6 +148,7 @@ struct Settings {
   bool tlsDrip = false;
   int redirect = 0;
   std::string folder = Utf8(u8"英雄联盟/LeagueClient");
+  std::string sources = "lockfile";
   int lockfileDelayMs = 0;
   long long lockfileSize = 0;
   bool decoy = false;
@@ -206,6 +216,9 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.redirect = std::atoi(std::string(value).c_str());
   } else if (name == "folder") {
     settings.folder = value;
+  } else if (name == "sources") {
+    if (value != "lockfile" && value != "command-line" && value != "both") return false;
+    settings.sources = value;
   } else if (name == "lockfile-delay-ms") {
     settings.lockfileDelayMs = std::atoi(std::string(value).c_str());
   } else if (name == "lockfile-size") {
@@ -512,29 +525,40 @@ class Simulator {
   // Starts the client process and the server; false when the process does not start.
   bool Start() {
     int lockfileDelayMs = 0;
+    std::string sources;
     {
       const std::lock_guard lock(mutex_);
       const std::string& folder = settings_.folder;
       clientDir_ = dir_ / std::u8string(folder.begin(), folder.end());
       lockfileDelayMs = settings_.lockfileDelayMs;
+      sources = settings_.sources;
     }
     fs::create_directories(clientDir_);
     fs::copy_file(clientExe_, clientDir_ / "LeagueClient.exe",
                   fs::copy_options::overwrite_existing);
     test_http::WriteFileAtomically(dir_ / "lockfile-path", (clientDir_ / "lockfile").string());
+    // The API listens before the client starts: its UI process is told the port at start.
+    int port = 0;
+    Fd listener = test_http::Listen(port);
+    const std::string password = NewPassword();
+    std::vector<std::string> arguments;
+    if (sources != "lockfile") {
+      fs::copy_file(clientExe_, clientDir_ / "LeagueClientUx.exe",
+                    fs::copy_options::overwrite_existing);
+      arguments.push_back("--ux=" + test_http::ToHex(UiCommandLine(port, password)));
+    }
     std::string pid;
-    if (!StartProcess(clientDir_ / "LeagueClient.exe", processId_, processInput_, pid))
+    if (!StartProcess(clientDir_ / "LeagueClient.exe", processId_, processInput_, pid, arguments))
       return false;
     if (lockfileDelayMs > 0)
       lockfileDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockfileDelayMs);
-    int port = 0;
-    Fd listener = test_http::Listen(port);
     {
       const std::lock_guard lock(mutex_);
-      password_ = NewPassword();
+      password_ = password;
       listener_ = listener.get();
       pid_ = pid;
       port_ = port;
+      writesLockfile_ = sources != "command-line";
     }
     server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener));
     WriteLockfile();
@@ -591,7 +615,7 @@ class Simulator {
     long long size = 0;
     {
       const std::lock_guard lock(mutex_);
-      if (listener_ < 0 || lockfileDue_) return;
+      if (listener_ < 0 || lockfileDue_ || !writesLockfile_) return;
       content = "LeagueClient:" + pid_ + ":" +
                 settings_.lockfilePort.value_or(std::to_string(port_)) + ":" +
                 settings_.password.value_or(password_) + ":https";
@@ -732,15 +756,20 @@ class Simulator {
 
  private:
   // Starts `exe` under Wine and reads the Windows process ID it prints.
-  bool StartProcess(const fs::path& exePath, pid_t& processId, Fd& processInput, std::string& pid) {
+  bool StartProcess(const fs::path& exePath, pid_t& processId, Fd& processInput, std::string& pid,
+                    const std::vector<std::string>& arguments = {}) {
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return false;
     const std::string exe = exePath.string();
+    std::vector<char*> argv = {const_cast<char*>(wineRun_.c_str()), const_cast<char*>(exe.c_str())};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     processId = fork();
     if (processId == 0) {
       dup2(input[0], 0);
       dup2(output[1], 1);
-      execl(wineRun_.c_str(), wineRun_.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      execv(wineRun_.c_str(), argv.data());
       _exit(127);
     }
     close(input[0]);
@@ -913,27 +942,50 @@ class Simulator {
   }
 
  public:
-  // A second server on 127.0.0.1 where redirects point; whatever reaches it is recorded.
-  void StartSecondPort() {
-    int port = 0;
-    Fd listener = test_http::Listen(port);
-    secondPort_ = port;
-    std::thread([this, listener = std::move(listener)] {
-      for (;;) {
-        Fd connection = test_http::Accept(listener);
-        if (!connection) return;
-        { std::ofstream(dir_ / "second-port.log", std::ios::app) << "connection\n"; }
-        std::thread([this, connection = std::move(connection)]() mutable {
-          test_http::Stream stream(std::move(connection), tls_.get());
-          if (!stream.ok()) return;
-          while (const std::optional<Request> request = stream.ReadRequest())
-            secondLog_.Append(*request);
-        }).detach();
-      }
-    }).detach();
+  // A second server on 127.0.0.1 where redirects point, and the launcher's, which nothing
+  // should reach; whatever reaches either is recorded.
+  void StartSecondPorts() {
+    secondPort_ = StartRecordingPort(secondLog_);
+    launcherPort_ = StartRecordingPort(launcherLog_);
   }
 
  private:
+  int StartRecordingPort(test_http::RequestLog& log) {
+    int port = 0;
+    Fd listener = test_http::Listen(port);
+    std::thread([this, &log, listener = std::move(listener)] {
+      for (;;) {
+        Fd connection = test_http::Accept(listener);
+        if (!connection) return;
+        { std::ofstream(log.path(), std::ios::app) << "connection\n"; }
+        std::thread([this, &log, connection = std::move(connection)]() mutable {
+          test_http::Stream stream(std::move(connection), tls_.get());
+          if (!stream.ok()) return;
+          while (const std::optional<Request> request = stream.ReadRequest()) log.Append(*request);
+        }).detach();
+      }
+    }).detach();
+    return port;
+  }
+
+  // The UI process's command line, shaped as the edition without a lockfile starts it: every
+  // argument quoted, the launcher's pair first, paths as Windows sees them under Wine.
+  std::string UiCommandLine(int port, const std::string& password) const {
+    std::string folder = "Z:" + clientDir_.string();
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    std::string line = "\"" + folder + "\\LeagueClientUx.exe\"";
+    for (const std::string& argument :
+         {"--riotclient-auth-token=" + NewPassword(),
+          "--riotclient-app-port=" + std::to_string(launcherPort_.load()), std::string("--no-rads"),
+          std::string("--disable-self-update"), std::string("--locale=zh_CN"),
+          "--remoting-auth-token=" + password, "--app-port=" + std::to_string(port),
+          "--install-directory=" + folder, std::string("--app-name=LeagueClient"),
+          std::string("--ux-name=LeagueClientUx"), std::string("--app-pid={pid}"),
+          "--output-base-dir=" + folder, std::string("--no-proxy-server")})
+      line += " \"" + argument + "\"";
+    return line;
+  }
+
   int SecondPort() const { return secondPort_; }
 
   Reply Answer(const Request& request, const Settings& settings, const std::string& password) {
@@ -978,8 +1030,11 @@ class Simulator {
   test_http::RequestLog log_;
   test_http::LineLog lobbies_;
   test_http::RequestLog secondLog_{dir_ / "second-port.log"};
+  test_http::RequestLog launcherLog_{dir_ / "launcher-port.log"};
   std::atomic<int> secondPort_ = 0;
-  std::vector<int> open_;  // guarded by mutex_
+  std::atomic<int> launcherPort_ = 0;
+  bool writesLockfile_ = true;  // guarded by mutex_
+  std::vector<int> open_;       // guarded by mutex_
   EventHub events_{dir_ / "events.log"};
   test_http::SslContext tls_;
   std::thread server_;
@@ -1027,11 +1082,11 @@ int Main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   fs::create_directories(dir);
   for (const char* stale : {"control", "ack", "requests.log", "lobby.json", "lobbies.log",
-                            "second-port.log", "events.log"})
+                            "second-port.log", "launcher-port.log", "events.log"})
     fs::remove(dir / stale);
 
   Simulator simulator(dir, client, wineRun, settings);
-  simulator.StartSecondPort();
+  simulator.StartSecondPorts();
   if (!simulator.Start()) {
     std::fprintf(stderr, "the client process did not start: %s\n", client.c_str());
     return 1;

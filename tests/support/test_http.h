@@ -98,6 +98,7 @@ class RequestLog {
  public:
   explicit RequestLog(std::filesystem::path path) : path_(std::move(path)) {}
   void Append(const Request& request, std::string_view scheme = {});
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   std::mutex mutex_;

@@ -162,6 +162,18 @@ class Simulator {
     return rest.substr(0, rest.find(':'));
   }
 
+  // The command line the client's UI process was started with, when it names the pair: the
+  // value of `option` (such as "--app-port="), quotes and all else stripped.
+  std::string UiOption(const std::string& option) const {
+    const std::string line = ReadWholeFile(dir_ + L"\\ui-command-line").value_or("");
+    const std::size_t at = line.find("\"" + option);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + 1 + option.size();
+    return line.substr(start, line.find('"', start) - start);
+  }
+  // Whether anything reached the launcher's port, which the UI process's line names first.
+  bool LauncherReached() const { return ReadWholeFile(dir_ + L"\\launcher-port.log").has_value(); }
+
   // How many event streams have subscribed to the lobby, the second of their subscriptions.
   int StreamsSubscribed() const {
     const std::string log = ReadWholeFile(dir_ + L"\\events.log").value_or("");

@@ -35,7 +35,8 @@
 //                        it with every argument quoted, the launcher's own pair first
 //                        (pointing at a port that records whatever reaches it in
 //                        DIR/launcher-port.log), --app-pid and --install-directory, and
-//                        writing no lockfile; or both
+//                        writing no lockfile (the line is also in DIR/ui-command-line); or
+//                        both
 //   lockfile-delay-ms=N  from its next start on, the client writes its lockfile N ms late
 //   lockfile-size=N      the lockfile is N bytes long: its text, then zeros (sparse)
 //   decoy=1|0            1: a second LeagueClient.exe runs, in DIR/decoy, without a lockfile
@@ -542,10 +543,14 @@ class Simulator {
     Fd listener = test_http::Listen(port);
     const std::string password = NewPassword();
     std::vector<std::string> arguments;
+    std::error_code ignored;
+    fs::remove(dir_ / "ui-command-line", ignored);
     if (sources != "lockfile") {
       fs::copy_file(clientExe_, clientDir_ / "LeagueClientUx.exe",
                     fs::copy_options::overwrite_existing);
-      arguments.push_back("--ux=" + test_http::ToHex(UiCommandLine(port, password)));
+      const std::string line = UiCommandLine(port, password);
+      test_http::WriteFileAtomically(dir_ / "ui-command-line", line);
+      arguments.push_back("--ux=" + test_http::ToHex(line));
     }
     std::string pid;
     if (!StartProcess(clientDir_ / "LeagueClient.exe", processId_, processInput_, pid, arguments))

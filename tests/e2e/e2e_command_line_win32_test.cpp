@@ -5,7 +5,14 @@
 namespace tarnwick {
 namespace {
 
-TEST_F(EndToEnd, ClientWithoutALockfileIsFoundThroughItsUiProcess) {
+// A client's sources change only when it starts again: the next test gets a client of the
+// default kind, whatever this one left.
+class EndToEndUiProcess : public EndToEnd {
+ protected:
+  void TearDown() override { EXPECT_TRUE(sim_.Control("reset\nrestart")); }
+};
+
+TEST_F(EndToEndUiProcess, ClientWithoutALockfileIsFoundThroughItsUiProcess) {
   // Its folder has Chinese characters and a space, as the launcher installs it.
   ASSERT_TRUE(
       sim_.Control(Utf8(u8"reset\nsources=command-line\n"
@@ -36,7 +43,7 @@ TEST_F(EndToEnd, ClientWithoutALockfileIsFoundThroughItsUiProcess) {
   EXPECT_EQ(app_.Close(), 0u);
 }
 
-TEST_F(EndToEnd, ClientWithBothSourcesIsFoundByItsLockfile) {
+TEST_F(EndToEndUiProcess, ClientWithBothSourcesIsFoundByItsLockfile) {
   ASSERT_TRUE(sim_.Control("reset\nsources=both\nrestart"));
   ASSERT_TRUE(sim_.Lockfile());
   ASSERT_EQ(sim_.UiOption("--remoting-auth-token="), sim_.LockfileMember(4));

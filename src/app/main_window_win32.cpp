@@ -334,7 +334,7 @@ bool MainWindow::IsControlEnabled(Control control) {
 }
 
 void MainWindow::TickWhileFollowing() {
-  const bool following = watch_->followed() != 0;
+  const bool following = watch_->NeedsTicks();
   if (following == watchTicks_) return;
   watchTicks_ = following;
   if (following) {

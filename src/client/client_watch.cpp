@@ -8,13 +8,14 @@ void ClientWatch::Start() {
     Follow(*client);
     return;
   }
-  ResumeSearch();
   if (!client) {
+    ResumeSearch();
     TellClientNotRunning(program_);
     return;
   }
   if (!client->imagePath.empty())
     program_.services.SetControlUtf8(Control::编辑框_路径, client->imagePath);
+  ResumeSearch();
   if (client->commandLineDenied) return TellClientElevated(program_, client->processId, false);
   // No lockfile yet, or a valid one that names another process: the one a crashed client
   // left, until the new client writes its own; or the edition without a lockfile, whose UI
@@ -52,11 +53,30 @@ void ClientWatch::SearchInBackground(int periodMs) {
 
 void ClientWatch::ResumeSearch() {
   if (!search_) return;
+  std::string typedPath = program_.services.GetControlUtf8(Control::编辑框_路径);
+  // A client that starts where the last one was, or where the path box points, is looked
+  // for as soon as it writes its lockfile there.
+  WatchFolderOf(LockfilePathFor(typedPath));
   {
     const std::lock_guard lock(mutex_);
-    typedPath_ = program_.services.GetControlUtf8(Control::编辑框_路径);
+    typedPath_ = std::move(typedPath);
   }
   search_->Resume();
+}
+
+void ClientWatch::WatchFolderOf(std::string_view lockfilePath) {
+  folderWatch_.reset();
+  folderWatch_ = program_.files.WatchFolder(FolderOf(lockfilePath), [this] { OnFolderChanged(); });
+}
+
+void ClientWatch::OnFolderChanged() {
+  if (search_) search_->LookSoon();
+  // A burst of changes is one read of the lockfile.
+  if (changeQueued_.exchange(true)) return;
+  program_.services.RunOnWindowThread([this] {
+    changeQueued_ = false;
+    if (followed_ != 0) Tick();
+  });
 }
 
 void ClientWatch::SearchOnce() {
@@ -100,6 +120,7 @@ void ClientWatch::Follow(const ClientProcess& client) {
   // Where FindClient read it: beside the image, or beside the path box when the image's path
   // could not be read.
   lockfilePath_ = LockfilePathFor(program_.services.GetControlUtf8(Control::编辑框_路径));
+  WatchFolderOf(lockfilePath_);
   // Credentials a click has already loaded are not loaded again.
   if (followedPair_ != program_.state.Credentials()) UseCredentials(program_, followedPair_);
 }
@@ -111,6 +132,7 @@ void ClientWatch::OnClientExited(std::uint32_t processId) {
 void ClientWatch::ClientEnded() {
   followed_ = 0;
   exitWatch_.reset();
+  folderWatch_.reset();
   // Answers still on their way for the ended client are then dropped, and a client that
   // starts again is loaded whatever pair it writes.
   program_.state.ForgetCredentials();

@@ -3,6 +3,7 @@
 // it; a client that ends puts the profile labels back to their start texts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,11 +26,16 @@ class ClientWatch {
   // yet written its lockfile, or whose lockfile is still the one a crashed client left, is
   // no fault: its path is shown and the watch follows it once its own lockfile is there.
   void Start();
-  // Twice a second, on the window's thread: while no client is followed, looks again at the
-  // lockfiles of the running processes with the client's name, each a small bounded read;
-  // while one is, reads its lockfile again, and a new port or password (the client's API has
-  // restarted while its process runs on) or another process named there is a new client.
+  // On the window's thread, when the followed client's folder has changed, and twice a second
+  // while NeedsTicks: while no client is followed, looks again at the lockfiles of the
+  // running processes with the client's name, each a small bounded read; while one is, reads
+  // its lockfile again, and a new port or password (the client's API has restarted while its
+  // process runs on) or another process named there is a new client.
   void Tick();
+  // Whether the followed client needs Tick on a timer: when neither its exit nor its folder's
+  // changes can be waited for. Otherwise the system tells of both, and nothing runs while
+  // nothing changes.
+  bool NeedsTicks() const { return followed_ != 0 && (!exitWatch_ || !folderWatch_); }
   // Before Start: from then on, the looks while no client is followed run every `periodMs`
   // on a thread of their own, and Tick leaves them to it.
   void SearchInBackground(int periodMs);
@@ -48,6 +54,11 @@ class ClientWatch {
  private:
   void Follow(const ClientProcess& client);
   void ClientEnded();
+  // Watches folder `lockfilePath`'s folder: for the followed client's lockfile, or, while
+  // none is followed, for a client starting where the last one was.
+  void WatchFolderOf(std::string_view lockfilePath);
+  // From the folder watch's thread.
+  void OnFolderChanged();
   // On the window's thread, while no client is followed.
   void ResumeSearch();
 
@@ -57,6 +68,8 @@ class ClientWatch {
   ClientCredentials followedPair_;  // what its lockfile or command line gave when followed
   bool followedFromLockfile_ = false;
   std::unique_ptr<ExitWatch> exitWatch_;
+  // A change of the followed client's folder waits on the window's thread.
+  std::atomic<bool> changeQueued_ = false;
   std::mutex mutex_;
   // The path box's text when the search resumed, for a process whose path cannot be read.
   std::string typedPath_;
@@ -66,7 +79,8 @@ class ClientWatch {
   int quietLooks_ = 0;
   // The search thread's: the last client whose refused command line it told the window of.
   std::uint32_t deniedPosted_ = 0;
-  std::unique_ptr<PeriodicSearch> search_;  // last: its looks use the rest
+  std::unique_ptr<PeriodicSearch> search_;    // its looks use the rest
+  std::unique_ptr<FolderWatch> folderWatch_;  // last: it wakes the search
 };
 
 // Shows the window, then takes the first look.

@@ -27,6 +27,11 @@ SmallFile SystemFileReader::ReadSmallFile(std::string_view utf8Path, std::size_t
   return tarnwick::ReadSmallFile(utf8Path, maxBytes);
 }
 
+std::unique_ptr<FolderWatch> SystemFileReader::WatchFolder(std::string_view utf8Folder,
+                                                           std::function<void()> onChange) {
+  return tarnwick::WatchFolder(utf8Folder, std::move(onChange));
+}
+
 LockfileRead ReadLockfileAt(Program& program, std::string_view lockfilePath) {
   const SmallFile file = program.files.ReadSmallFile(lockfilePath, kMaxLockfileBytes);
   LockfileRead read{file.status, std::nullopt};

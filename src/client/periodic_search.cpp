@@ -51,21 +51,33 @@ void PeriodicSearch::Pause() {
   lock_.WakeAll();
 }
 
+void PeriodicSearch::LookSoon() {
+  {
+    const std::lock_guard lock(lock_);
+    if (!running_) return;
+    lookSoon_ = true;
+  }
+  lock_.WakeAll();
+}
+
 void PeriodicSearch::Run() {
   std::unique_lock lock(lock_);
   while (!stopping_ && running_) {
     const unsigned resumes = resumes_;
-    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
+    const auto started = std::chrono::steady_clock::now();
+    const auto due = started + std::chrono::milliseconds(periodMs_);
+    const auto soonest = started + std::chrono::milliseconds(kSoonestMs);
     bool woken = false;
     for (;;) {
       woken = stopping_ || !running_ || resumes_ != resumes;
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          (lookSoon_ ? std::min(due, soonest) : due) - std::chrono::steady_clock::now());
       if (woken || left.count() <= 0) break;
       lock_.Wait(
           static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), kMaxWait)));
     }
     if (woken) continue;
+    lookSoon_ = false;
     lock.unlock();
     look_();
     lock.lock();

@@ -19,9 +19,13 @@ class PeriodicSearch {
   PeriodicSearch(const PeriodicSearch&) = delete;
   PeriodicSearch& operator=(const PeriodicSearch&) = delete;
 
-  // Both may be called from any thread, the look's own included; neither waits for a look.
+  // All three may be called from any thread, the look's own included; none waits for a look.
   void Resume();
   void Pause();
+  // While resumed: the next look comes now rather than at the end of the period, but never
+  // sooner than kSoonestMs after the last one, however often something asks.
+  void LookSoon();
+  static constexpr int kSoonestMs = 100;
 
  private:
   void Run();
@@ -33,6 +37,7 @@ class PeriodicSearch {
   bool stopping_ = false;
   // Counts the resumes: a pause and resume during a wait start the period again.
   unsigned resumes_ = 0;
+  bool lookSoon_ = false;
   // Whether thread_ is still in its loop; once false it only returns, to be joined.
   bool threadRuns_ = false;
   std::thread thread_;

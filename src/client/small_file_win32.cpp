@@ -41,3 +41,54 @@ SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) {
 }
 
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+class ChangeNotificationWatch final : public FolderWatch {
+ public:
+  ChangeNotificationWatch(HANDLE notification, std::function<void()> onChange)
+      : notification_(notification), onChange_(std::move(onChange)) {}
+  ~ChangeNotificationWatch() override {
+    // INVALID_HANDLE_VALUE: wait for a callback that has already begun.
+    if (wait_) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
+    FindCloseChangeNotification(notification_);
+  }
+  ChangeNotificationWatch(const ChangeNotificationWatch&) = delete;
+  ChangeNotificationWatch& operator=(const ChangeNotificationWatch&) = delete;
+
+  bool Start() {
+    // The system's wait thread waits on the handle: no thread of the program's wakes while
+    // the folder stays as it is.
+    return RegisterWaitForSingleObject(&wait_, notification_, OnSignalled, this, INFINITE,
+                                       WT_EXECUTEDEFAULT) != FALSE;
+  }
+
+ private:
+  static void CALLBACK OnSignalled(void* self, BOOLEAN) {
+    auto* watch = static_cast<ChangeNotificationWatch*>(self);
+    // Rearmed first, so that a change made while the callback runs is not lost.
+    FindNextChangeNotification(watch->notification_);
+    watch->onChange_();
+  }
+
+  HANDLE notification_;
+  std::function<void()> onChange_;
+  HANDLE wait_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderWatch> WatchFolder(std::string_view utf8Folder,
+                                         std::function<void()> onChange) {
+  if (utf8Folder.empty()) return nullptr;
+  const HANDLE notification = FindFirstChangeNotificationW(
+      LongPathForm(WideFromUtf8(utf8Folder)).c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+  if (notification == INVALID_HANDLE_VALUE) return nullptr;
+  auto watch = std::make_unique<ChangeNotificationWatch>(notification, std::move(onChange));
+  if (!watch->Start()) return nullptr;
+  return watch;
+}
+
+}  // namespace tarnwick

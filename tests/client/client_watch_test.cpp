@@ -443,6 +443,65 @@ TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdminist
   }
 }
 
+TEST(ClientWatch, TheSystemTellsOfTheFollowedClientsFolderInsteadOfATimer) {
+  const std::string folder = U8(u8"D:\\游戏\\LeagueClient");
+  for (const bool watchable : {true, false}) {
+    SCOPED_TRACE(watchable ? "a folder the system watches" : "one it cannot");
+    WatchedClient fake;
+    fake.files.watchable = watchable;
+    fake.watch.SearchInBackground(kNeverMilliseconds);
+    OnMainWindowCreated(fake.program, fake.watch);
+    // Nobody runs: the path box's folder is watched for a client that starts there.
+    EXPECT_EQ(fake.files.watched.count("C:\\typed"), watchable ? 1u : 0u);
+    fake.Run(7, LockfileOf(7));
+    fake.watch.SearchOnce();
+    fake.services.RunWindowRoutines();
+    ASSERT_EQ(fake.watch.followed(), 7u);
+    EXPECT_EQ(fake.files.watched.count(folder), watchable ? 1u : 0u);
+    EXPECT_EQ(fake.files.watched.size(), watchable ? 1u : 0u);
+    EXPECT_EQ(fake.watch.NeedsTicks(), !watchable);
+    if (!watchable) continue;
+
+    // The lockfile rewritten in place: one read however many changes the system tells of.
+    const std::size_t reads = fake.files.reads.size();
+    fake.WriteLockfile(LockfileOf(7, "6000", "new"));
+    for (int change = 0; change < 3; ++change) fake.files.watched[folder]();
+    fake.services.RunWindowRoutines();
+    EXPECT_EQ(fake.files.reads.size(), reads + 1);
+    EXPECT_EQ(fake.watch.followed(), 0u) << "the new pair is a new client";
+    fake.watch.SearchOnce();
+    fake.services.RunWindowRoutines();
+    EXPECT_EQ(fake.watch.followed(), 7u);
+    EXPECT_EQ(FakeProgram::fetched.back(), (ClientCredentials{"6000", "new"}));
+  }
+  // Without a handle to wait on for its exit, the client is looked at on the timer.
+  WatchedClient fake;
+  fake.processes.waitable = false;
+  fake.Run(7, LockfileOf(7));
+  fake.watch.Start();
+  EXPECT_TRUE(fake.watch.NeedsTicks());
+}
+
+TEST(PeriodicSearch, LooksSoonWhenAskedWhileResumed) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int looks = 0;
+  PeriodicSearch search(
+      [&] {
+        const std::lock_guard lock(mutex);
+        ++looks;
+        changed.notify_all();
+      },
+      kNeverMilliseconds);
+  search.LookSoon();  // paused: nothing
+  search.Resume();
+  for (const int asked : {1, 2}) {
+    search.LookSoon();
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return looks >= asked; }));
+  }
+}
+
 TEST(PeriodicSearch, LooksWhileResumedAndStopsWhenALookPausesIt) {
   std::mutex mutex;
   std::condition_variable changed;

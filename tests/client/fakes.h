@@ -156,6 +156,22 @@ class FakeFileReader : public FileReader {
     if (found->second.size() > maxBytes) return {SmallFile::Status::kTooLarge, {}};
     return {SmallFile::Status::kRead, found->second};
   }
+
+  // The folders watched now, each with what a change there calls; none while not watchable.
+  bool watchable = true;
+  std::map<std::string, std::function<void()>> watched;
+  struct Watch : FolderWatch {
+    FakeFileReader* files;
+    std::string folder;
+    Watch(FakeFileReader* f, std::string path) : files(f), folder(std::move(path)) {}
+    ~Watch() override { files->watched.erase(folder); }
+  };
+  std::unique_ptr<FolderWatch> WatchFolder(std::string_view folder,
+                                           std::function<void()> onChange) override {
+    if (!watchable) return nullptr;
+    watched[std::string(folder)] = std::move(onChange);
+    return std::make_unique<Watch>(this, std::string(folder));
+  }
 };
 
 class FakeFolderBrowser : public FolderBrowser {

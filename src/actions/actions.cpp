@@ -72,9 +72,9 @@ bool IsRefusal(const WebResponse& response) {
 // stays disabled until the answer is shown, so that one click makes one lobby. Each of
 // `forms` after the first is sent only when the client refused the one before with an error
 // status: a refused body made no lobby, while a request that failed on the way may have made
-// one, so that is the answer. The profile fetch that every click starts follows the lobby's
-// answer, so that it does not compete, from the other thread, with the request the user
-// waits for.
+// one, so that is the answer. `labelFor` reads only a reply whose status says a lobby was made. The
+// profile fetch that every click starts follows the lobby's answer, so that it does not compete,
+// from the other thread, with the request the user waits for.
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
                       std::vector<WebRequest> forms,
                       Text (*labelFor)(Program& program, std::string_view reply)) {
@@ -89,8 +89,10 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
             response = Send(object, request);
             if (!IsRefusal(response)) break;
           }
-          label = labelFor(program, BodyText(response));
           made = IsSuccess(response);
+          // An error reply made no lobby, whatever it holds: a 500 carrying canStartActivity
+          // true is still a refusal.
+          label = made ? labelFor(program, BodyText(response)) : Text(kFailedLabel);
         } catch (...) {
           // Memory ran out on the reply: the user still gets the failure and the button.
           label = kFailedLabel;

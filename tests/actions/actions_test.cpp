@@ -211,6 +211,25 @@ TEST(CreatePracticeLobby, TriesTheOtherFormOnceWhenRefused) {
   }
 }
 
+// A refused request made no lobby, whatever its body says: the client's error replies are not
+// lobbies, and one that held canStartActivity true once showed "true" with nothing made.
+TEST(CreatePracticeLobby, ARefusalShowsFalseWhateverItsBodyHolds) {
+  const std::string canStart = "{\"canStartActivity\":true,\"httpStatus\":500}";
+  for (const int status : {400, 403, 404, 500, 503}) {
+    SCOPED_TRACE(status);
+    FakeClient client;
+    FakeFollower follower;
+    client.program.follower = &follower;
+    client.status = status;
+    client.Reply(canStart);
+    client.services.texts[Control::标签_当前ID] = "无";
+    client.Click(CreatePracticeLobby);
+    EXPECT_EQ(client.SentBodies().size(), 2u) << "the other form is tried first";
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], "false");
+    EXPECT_FALSE(follower.lobbyMade);
+  }
+}
+
 TEST(CreatePracticeLobby, WithoutClientSendsNothingAndKeepsTheLabel) {
   FakeClient client;
   client.processes.processes.clear();

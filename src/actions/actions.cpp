@@ -1,6 +1,8 @@
 #include "actions/actions.h"
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "actions/client_api.h"
@@ -38,6 +40,20 @@ std::string_view TrimAsciiSpaces(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A JSON object whose members keep the order given, each value JSON text already: the one
+// JSON type of the program keeps its members in name order.
+std::string ObjectInOrder(std::initializer_list<std::pair<std::string_view, std::string>> members) {
+  std::string object = "{";
+  for (const auto& [name, value] : members) {
+    if (object.size() > 1) object += ',';
+    object += WriteJson(name);
+    object += ':';
+    object += value;
+  }
+  object += '}';
+  return object;
 }
 
 // The worker keeps one request object, and with it one kept-alive connection, per pair.
@@ -140,25 +156,47 @@ std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
 
 Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName,
                              const std::optional<CustomQueue>& queue) {
-  // Written in name order, which for these members is the order the body has always had.
-  Json body = {{"customGameLobby",
-                {{"configuration",
-                  {{"gameMode", queue ? queue->gameMode : "PRACTICETOOL"},
-                   {"gameMutator", ""},
-                   {"gameServerRegion", ""},
-                   {"mapId", queue ? queue->mapId : 11},
-                   {"mutators", {{"id", queue ? queue->id : 1}}},
-                   {"spectatorPolicy", "AllAllowed"},
-                   {"teamSize", teamSize}}},
-                 {"lobbyName", TrimAsciiSpaces(lobbyName)},
-                 {"lobbyPassword", nullptr}}}};
-  // Newer clients refuse a custom lobby that names no queue of theirs; the body they accept
-  // names it at the top, without the older body's isCustom.
+  const std::string_view name = TrimAsciiSpaces(lobbyName);
   if (queue) {
-    body["queueId"] = queue->id;
-  } else {
-    body["isCustom"] = true;
+    // Newer clients refuse a custom lobby that names no queue of theirs. Which members beyond
+    // the queue they need is not known, so the body is the one a client of September 2026 is
+    // known to have accepted, member for member and in its order; only the queue, the team
+    // size and the name are the lobby's own, and it has no password.
+    const std::string configuration = ObjectInOrder({
+        {"gameMode", WriteJson(queue->gameMode)},
+        {"gameMutator", WriteJson("")},
+        {"gameServerRegion", WriteJson("")},
+        {"mapId", WriteJson(queue->mapId)},
+        {"mutators", ObjectInOrder({{"id", WriteJson(queue->id)}})},
+        {"spectatorPolicy", WriteJson("AllAllowed")},
+        {"spectatorDelayEnabled", WriteJson(true)},
+        {"teamSize", WriteJson(teamSize)},
+        {"hidePublicly", WriteJson(false)},
+        {"aramMapMutator", WriteJson("NONE")},
+    });
+    return TextToBytes(ObjectInOrder({
+        {"customGameLobby", ObjectInOrder({
+                                {"configuration", configuration},
+                                {"lobbyName", WriteJson(name)},
+                                {"hidePublicly", WriteJson(false)},
+                                {"lobbyPassword", WriteJson(nullptr)},
+                            })},
+        {"queueId", WriteJson(queue->id)},
+    }));
   }
+  // The body older clients take, in name order as it has always been written.
+  const Json body = {{"customGameLobby",
+                      {{"configuration",
+                        {{"gameMode", "PRACTICETOOL"},
+                         {"gameMutator", ""},
+                         {"gameServerRegion", ""},
+                         {"mapId", 11},
+                         {"mutators", {{"id", 1}}},
+                         {"spectatorPolicy", "AllAllowed"},
+                         {"teamSize", teamSize}}},
+                       {"lobbyName", name},
+                       {"lobbyPassword", nullptr}}},
+                     {"isCustom", true}};
   return TextToBytes(WriteJson(body));
 }
 

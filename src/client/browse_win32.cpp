@@ -1,9 +1,5 @@
 #include "client/browse_win32.h"
 
-#include <windows.h>
-
-#include <shlobj.h>
-
 #include "base/com_scope.h"
 #include "base/unique_com_win32.h"
 #include "text/wide_win32.h"
@@ -28,7 +24,8 @@ unsigned BrowseFlags(const BrowseRequest& request) {
          (request.includeFiles ? BIF_BROWSEINCLUDEFILES : 0);
 }
 
-std::string BrowseForPath(ClientState& state, const BrowseRequest& request) {
+std::string BrowseForPath(ClientState& state, const BrowseRequest& request,
+                          const BrowseShell& shell) {
   state.SetBrowseInitialPath(request.initialPath);
   const std::wstring title = WideFromText(request.title);
   BROWSEINFOW info{};
@@ -40,10 +37,10 @@ std::string BrowseForPath(ClientState& state, const BrowseRequest& request) {
   // The dialog's new style needs OLE on this thread; begun for the dialog alone, as the
   // libraries it loads serve this click and no other.
   const ComScope ole = BeginOle();
-  UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
+  UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(shell.showDialog(&info));
   if (!chosen) return {};
   wchar_t path[MAX_PATH + 1]{};
-  if (!SHGetPathFromIDListW(chosen.get(), path)) return {};
+  if (!shell.pathOfItem(chosen.get(), path, MAX_PATH + 1, GPFIDL_DEFAULT)) return {};
   // Trimmed as the text model trims: the space and the full-width space.
   const auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\u3000'; };
   std::wstring_view chosenPath(path);
@@ -53,7 +50,7 @@ std::string BrowseForPath(ClientState& state, const BrowseRequest& request) {
 }
 
 std::string ShellFolderBrowser::BrowseForPath(const BrowseRequest& request) {
-  return tarnwick::BrowseForPath(state_, request);
+  return tarnwick::BrowseForPath(state_, request, shell_);
 }
 
 }  // namespace tarnwick

@@ -80,7 +80,8 @@ std::wstring ClientPathOfLength(std::size_t length) {
   return path + tail;
 }
 
-// 手动选择 through the shell's seam: a pick comes to the path box whole.
+// 手动选择 through the shell's seam: a pick comes to the path box whole, however deep its
+// folder; Windows' paths reach 32767 characters.
 TEST(ChooseClientManually, APickComesToThePathBoxWhole) {
   const std::string before = "C:\\before\\LeagueClient.exe";
   const std::vector<ShownMessage> wrongFile = {{"请选择正确的文件", MessageIcon::kStop}};
@@ -99,8 +100,17 @@ TEST(ChooseClientManually, APickComesToThePathBoxWhole) {
        {.path = L"  E:\\英雄联盟\\LeagueClient\\LeagueClient.exe　"},
        Utf8FromWide(L"E:\\英雄联盟\\LeagueClient\\LeagueClient.exe"),
        {}},
+      {"300 characters",
+       {.path = ClientPathOfLength(300)},
+       Utf8FromWide(ClientPathOfLength(300)),
+       {}},
+      {"32767 characters",
+       {.path = ClientPathOfLength(32767)},
+       Utf8FromWide(ClientPathOfLength(32767)),
+       {}},
   };
-  for (const std::size_t length : {259u}) ASSERT_EQ(ClientPathOfLength(length).size(), length);
+  for (const std::size_t length : {259u, 300u, 32767u})
+    ASSERT_EQ(ClientPathOfLength(length).size(), length);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pick = c.pick;

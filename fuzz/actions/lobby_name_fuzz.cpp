@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(lobby["customGameLobby"]["configuration"]["teamSize"] == teamSize);
   Check(lobby.size() == 2 && lobby["customGameLobby"].size() == 3);
 
-  // The body newer clients take names their queue twice and carries the same name.
+  // The body newer clients take, written member by member, names their queue twice and
+  // carries the same name.
   const CustomQueue queue{.id = 3000 + data[0], .gameMode = "PRACTICETOOL", .mapId = 11};
   const Bytes newer = BuildPracticeLobbyBody(teamSize, name, queue);
   const nlohmann::json named =
@@ -33,5 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(named.size() == 2 && named["queueId"] == queue.id);
   Check(named["customGameLobby"]["configuration"]["mutators"]["id"] == queue.id);
   Check(named["customGameLobby"]["lobbyName"] == lobby["customGameLobby"]["lobbyName"]);
+  Check(named["customGameLobby"].size() == 4 &&
+        named["customGameLobby"]["configuration"].size() == 10);
   return 0;
 }

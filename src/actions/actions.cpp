@@ -1,6 +1,8 @@
 #include "actions/actions.h"
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "actions/client_api.h"
@@ -40,6 +42,20 @@ std::string_view TrimAsciiSpaces(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A JSON object whose members keep the order given, each value JSON text already: the one
+// JSON type of the program keeps its members in name order.
+std::string ObjectInOrder(std::initializer_list<std::pair<std::string_view, std::string>> members) {
+  std::string object = "{";
+  for (const auto& [name, value] : members) {
+    if (object.size() > 1) object += ',';
+    object += WriteJson(name);
+    object += ':';
+    object += value;
+  }
+  object += '}';
+  return object;
+}
+
 // The worker keeps one request object, and with it one kept-alive connection, per pair.
 Text SessionOf(const ClientCredentials& credentials) {
   return ConcatText(credentials.clientPort, ":", credentials.clientPassword);
@@ -72,9 +88,9 @@ bool IsRefusal(const WebResponse& response) {
 // stays disabled until the answer is shown, so that one click makes one lobby. Each of
 // `forms` after the first is sent only when the client refused the one before with an error
 // status: a refused body made no lobby, while a request that failed on the way may have made
-// one, so that is the answer. The profile fetch that every click starts follows the lobby's
-// answer, so that it does not compete, from the other thread, with the request the user
-// waits for.
+// one, so that is the answer. `labelFor` reads only a reply whose status says a lobby was made. The
+// profile fetch that every click starts follows the lobby's answer, so that it does not compete,
+// from the other thread, with the request the user waits for.
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
                       std::vector<WebRequest> forms,
                       Text (*labelFor)(Program& program, std::string_view reply)) {
@@ -89,8 +105,10 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
             response = Send(object, request);
             if (!IsRefusal(response)) break;
           }
-          label = labelFor(program, BodyText(response));
           made = IsSuccess(response);
+          // An error reply made no lobby, whatever it holds: a 500 carrying canStartActivity
+          // true is still a refusal.
+          label = made ? labelFor(program, BodyText(response)) : Text(kFailedLabel);
         } catch (...) {
           // Memory ran out on the reply: the user still gets the failure and the button.
           label = kFailedLabel;
@@ -138,25 +156,47 @@ std::optional<PlayerProfile> ReadPlayerProfile(std::string_view reply) {
 
 Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName,
                              const std::optional<CustomQueue>& queue) {
-  // Written in name order, which for these members is the order the body has always had.
-  Json body = {{"customGameLobby",
-                {{"configuration",
-                  {{"gameMode", queue ? queue->gameMode : "PRACTICETOOL"},
-                   {"gameMutator", ""},
-                   {"gameServerRegion", ""},
-                   {"mapId", queue ? queue->mapId : 11},
-                   {"mutators", {{"id", queue ? queue->id : 1}}},
-                   {"spectatorPolicy", "AllAllowed"},
-                   {"teamSize", teamSize}}},
-                 {"lobbyName", TrimAsciiSpaces(lobbyName)},
-                 {"lobbyPassword", nullptr}}}};
-  // Newer clients refuse a custom lobby that names no queue of theirs; the body they accept
-  // names it at the top, without the older body's isCustom.
+  const std::string_view name = TrimAsciiSpaces(lobbyName);
   if (queue) {
-    body["queueId"] = queue->id;
-  } else {
-    body["isCustom"] = true;
+    // Newer clients refuse a custom lobby that names no queue of theirs. Which members beyond
+    // the queue they need is not known, so the body is the one a client of September 2026 is
+    // known to have accepted, member for member and in its order; only the queue, the team
+    // size and the name are the lobby's own, and it has no password.
+    const std::string configuration = ObjectInOrder({
+        {"gameMode", WriteJson(queue->gameMode)},
+        {"gameMutator", WriteJson("")},
+        {"gameServerRegion", WriteJson("")},
+        {"mapId", WriteJson(queue->mapId)},
+        {"mutators", ObjectInOrder({{"id", WriteJson(queue->id)}})},
+        {"spectatorPolicy", WriteJson("AllAllowed")},
+        {"spectatorDelayEnabled", WriteJson(true)},
+        {"teamSize", WriteJson(teamSize)},
+        {"hidePublicly", WriteJson(false)},
+        {"aramMapMutator", WriteJson("NONE")},
+    });
+    return TextToBytes(ObjectInOrder({
+        {"customGameLobby", ObjectInOrder({
+                                {"configuration", configuration},
+                                {"lobbyName", WriteJson(name)},
+                                {"hidePublicly", WriteJson(false)},
+                                {"lobbyPassword", WriteJson(nullptr)},
+                            })},
+        {"queueId", WriteJson(queue->id)},
+    }));
   }
+  // The body older clients take, in name order as it has always been written.
+  const Json body = {{"customGameLobby",
+                      {{"configuration",
+                        {{"gameMode", "PRACTICETOOL"},
+                         {"gameMutator", ""},
+                         {"gameServerRegion", ""},
+                         {"mapId", 11},
+                         {"mutators", {{"id", 1}}},
+                         {"spectatorPolicy", "AllAllowed"},
+                         {"teamSize", teamSize}}},
+                       {"lobbyName", name},
+                       {"lobbyPassword", nullptr}}},
+                     {"isCustom", true}};
   return TextToBytes(WriteJson(body));
 }
 

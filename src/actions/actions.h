@@ -27,8 +27,9 @@ inline const CustomQueue kKnownPracticeQueue{.id = 3140, .gameMode = "PRACTICETO
 
 // The practice-tool lobby request body, in UTF-8 as it is sent; the UTF-8 lobby name is
 // trimmed of spaces here. Without a queue, the body older clients take (custom lobby, mutator
-// 1); with one, the body newer clients take, which names that custom queue twice and takes its
-// game mode and map.
+// 1); with one, the body newer clients take, which names that custom queue twice, takes its
+// game mode and map, and carries every member of the body such a client is known to have
+// accepted, in that body's order.
 Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName,
                              const std::optional<CustomQueue>& queue = std::nullopt);
 // Whether the client's lobby reply says the lobby can start: canStartActivity read as JSON;

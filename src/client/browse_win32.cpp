@@ -1,8 +1,7 @@
 #include "client/browse_win32.h"
 
-#include <windows.h>
-
-#include <shlobj.h>
+#include <string>
+#include <string_view>
 
 #include "base/com_scope.h"
 #include "base/unique_com_win32.h"
@@ -11,6 +10,9 @@
 namespace tarnwick {
 
 namespace {
+
+// The longest path the system's functions take, in characters, without its terminator.
+constexpr std::size_t kLongestPath = 32767;
 
 int CALLBACK SelectInitialPath(HWND dialog, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
@@ -28,7 +30,8 @@ unsigned BrowseFlags(const BrowseRequest& request) {
          (request.includeFiles ? BIF_BROWSEINCLUDEFILES : 0);
 }
 
-std::string BrowseForPath(ClientState& state, const BrowseRequest& request) {
+std::string BrowseForPath(ClientState& state, const BrowseRequest& request,
+                          const BrowseShell& shell) {
   state.SetBrowseInitialPath(request.initialPath);
   const std::wstring title = WideFromText(request.title);
   BROWSEINFOW info{};
@@ -40,20 +43,23 @@ std::string BrowseForPath(ClientState& state, const BrowseRequest& request) {
   // The dialog's new style needs OLE on this thread; begun for the dialog alone, as the
   // libraries it loads serve this click and no other.
   const ComScope ole = BeginOle();
-  UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
+  UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(shell.showDialog(&info));
   if (!chosen) return {};
-  wchar_t path[MAX_PATH + 1]{};
-  if (!SHGetPathFromIDListW(chosen.get(), path)) return {};
+  // Room for the longest path Windows has, not MAX_PATH: a client in a deep folder is picked
+  // too, and the shell gives nothing at all when the buffer is short.
+  std::wstring path(kLongestPath + 1, L'\0');
+  if (!shell.pathOfItem(chosen.get(), path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
+    return {};
   // Trimmed as the text model trims: the space and the full-width space.
   const auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\u3000'; };
-  std::wstring_view chosenPath(path);
+  std::wstring_view chosenPath(path.c_str());
   while (!chosenPath.empty() && isSpace(chosenPath.front())) chosenPath.remove_prefix(1);
   while (!chosenPath.empty() && isSpace(chosenPath.back())) chosenPath.remove_suffix(1);
   return Utf8FromWide(chosenPath);
 }
 
 std::string ShellFolderBrowser::BrowseForPath(const BrowseRequest& request) {
-  return tarnwick::BrowseForPath(state_, request);
+  return tarnwick::BrowseForPath(state_, request, shell_);
 }
 
 }  // namespace tarnwick

@@ -65,13 +65,15 @@ TEST(PracticeLobbyBody, StartTextsGiveTheTemplatesMembersInOrder) {
                  u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
                  u8"\"mutators\":{\"id\":1},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
                  u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"isCustom\":true}"));
-  // The form newer clients take: their custom queue named at the top and as the mutator, as
-  // in the body a client of September 2026 accepted.
-  EXPECT_EQ(BytesToText(BuildPracticeLobbyBody(2, "x", CustomQueue{3140, "PRACTICETOOL", 11})),
+  // The form newer clients take: their custom queue named at the top and as the mutator, with
+  // the other members of the body a client of September 2026 accepted, in its order.
+  EXPECT_EQ(BytesToText(BuildPracticeLobbyBody(2, " x ", CustomQueue{3140, "PRACTICETOOL", 11})),
             "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
             "\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
-            "\"mutators\":{\"id\":3140},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":2},"
-            "\"lobbyName\":\"x\",\"lobbyPassword\":null},\"queueId\":3140}");
+            "\"mutators\":{\"id\":3140},\"spectatorPolicy\":\"AllAllowed\","
+            "\"spectatorDelayEnabled\":true,\"teamSize\":2,\"hidePublicly\":false,"
+            "\"aramMapMutator\":\"NONE\"},\"lobbyName\":\"x\",\"hidePublicly\":false,"
+            "\"lobbyPassword\":null},\"queueId\":3140}");
   EXPECT_EQ(BuildQueueLobbyBody(430), "{\"queueId\":430}");
 }
 
@@ -90,14 +92,22 @@ TEST(PracticeLobbyBody, NameArrivesWholeWhateverItHolds) {
        "b",
        Utf8(u8"a\uFFFDb")},
   };
-  for (const Case& c : cases) {
-    const Text body = BytesToText(BuildPracticeLobbyBody(3, c.typed));
-    const std::optional<Json> lobby = ReadJson(body);
-    ASSERT_TRUE(lobby) << body;
-    EXPECT_EQ(lobby->size(), 2u);
-    EXPECT_EQ((*lobby)["isCustom"], true);
-    EXPECT_EQ((*lobby)["customGameLobby"]["lobbyName"], c.read) << body;
-    EXPECT_EQ((*lobby)["customGameLobby"]["configuration"]["teamSize"], 3);
+  // The newer body is written member by member, not by the library as a whole.
+  for (const std::optional<CustomQueue>& queue :
+       {std::optional<CustomQueue>(), std::optional(kKnownPracticeQueue)}) {
+    for (const Case& c : cases) {
+      const Text body = BytesToText(BuildPracticeLobbyBody(3, c.typed, queue));
+      const std::optional<Json> lobby = ReadJson(body);
+      ASSERT_TRUE(lobby) << body;
+      EXPECT_EQ(lobby->size(), 2u);
+      if (queue) {
+        EXPECT_EQ((*lobby)["queueId"], 3140);
+      } else {
+        EXPECT_EQ((*lobby)["isCustom"], true);
+      }
+      EXPECT_EQ((*lobby)["customGameLobby"]["lobbyName"], c.read) << body;
+      EXPECT_EQ((*lobby)["customGameLobby"]["configuration"]["teamSize"], 3);
+    }
   }
 }
 
@@ -208,6 +218,25 @@ TEST(CreatePracticeLobby, TriesTheOtherFormOnceWhenRefused) {
     EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label);
     EXPECT_EQ(follower.lobbyMade, c.made);
     EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_5V5));
+  }
+}
+
+// A refused request made no lobby, whatever its body says: the client's error replies are not
+// lobbies, and one that held canStartActivity true once showed "true" with nothing made.
+TEST(CreatePracticeLobby, ARefusalShowsFalseWhateverItsBodyHolds) {
+  const std::string canStart = "{\"canStartActivity\":true,\"httpStatus\":500}";
+  for (const int status : {400, 403, 404, 500, 503}) {
+    SCOPED_TRACE(status);
+    FakeClient client;
+    FakeFollower follower;
+    client.program.follower = &follower;
+    client.status = status;
+    client.Reply(canStart);
+    client.services.texts[Control::标签_当前ID] = "无";
+    client.Click(CreatePracticeLobby);
+    EXPECT_EQ(client.SentBodies().size(), 2u) << "the other form is tried first";
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], "false");
+    EXPECT_FALSE(follower.lobbyMade);
   }
 }
 

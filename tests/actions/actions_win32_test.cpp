@@ -46,6 +46,26 @@ TEST(CreateLobbyByQueue, ShowsTheMemberAsTheReplyWritesIt) {
   }
 }
 
+// An error reply is no lobby, whatever member it holds; a lobby the client made shows its
+// member as ever.
+TEST(CreateLobbyByQueue, ARefusalShowsFalseWhateverItsBodyHolds) {
+  struct Case {
+    int status;
+    const char* label;
+  } const cases[] = {
+      {200, "true"}, {201, "true"}, {400, "false"}, {404, "false"}, {500, "false"}, {503, "false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    FakeClient client;
+    client.status = c.status;
+    client.Reply("{\"canStartActivity\":true,\"httpStatus\":500}");
+    client.Click(CreateLobbyByQueue);
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label);
+    EXPECT_EQ(client.requests.size(), 1u) << "one form only";
+  }
+}
+
 // The engine costs hundreds of times a long string's length: a reply far longer than any
 // lobby is not handed to it.
 TEST(CreateLobbyByQueue, AReplyFarBeyondAnyLobbyIsNotParsed) {

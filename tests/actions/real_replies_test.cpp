@@ -130,6 +130,51 @@ TEST(RealReplies, QueueLists) {
   EXPECT_EQ(QueueName(today, "3150"), "") << "disabled and unnamed";
 }
 
+// The member names of a JSON text in the order written, each with its depth.
+std::vector<std::pair<int, std::string>> MembersInOrder(const std::string& text) {
+  std::vector<std::pair<int, std::string>> members;
+  const auto record = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::key) members.emplace_back(depth, parsed.get<std::string>());
+    return true;
+  };
+  if (Json::parse(text, record, false).is_discarded()) members.clear();
+  return members;
+}
+
+// The body that names a custom queue is the one a client of September 2026 accepted: every
+// member it has, of its type and value, in its order, and nothing more. The queue, the team
+// size and the name are the lobby's own; the capture's password is redacted, and the tool's
+// lobbies have none.
+TEST(RealReplies, TheCustomQueueBodyIsTheAcceptedOne) {
+  const std::string file = "lobby.post-custom-3110.eune-2026.kustom-envelope.json";
+  const std::string envelope = ReadCapture(file);
+  Json accepted = Json::parse(envelope, nullptr, false).value("request", Json());
+  ASSERT_TRUE(accepted.is_object()) << file;
+  ASSERT_TRUE(accepted["customGameLobby"].is_object());
+  EXPECT_EQ(accepted["customGameLobby"]["lobbyPassword"], "[redacted]");
+  accepted["customGameLobby"]["lobbyPassword"] = nullptr;
+
+  const CustomQueue queue{.id = accepted["queueId"].get<int>(), .gameMode = "CLASSIC", .mapId = 11};
+  const Text body = BytesToText(BuildPracticeLobbyBody(
+      accepted["customGameLobby"]["configuration"]["teamSize"].get<std::uint32_t>(),
+      accepted["customGameLobby"]["lobbyName"].get<std::string>(), queue));
+  const std::optional<Json> sent = ReadJson(body);
+  ASSERT_TRUE(sent) << body;
+  // Member by member: the patch from the accepted body to the one sent names what differs.
+  EXPECT_EQ(Json::diff(accepted, *sent), Json::array()) << body;
+
+  // In the capture, the request's members are one level deeper, after the envelope's own.
+  std::vector<std::pair<int, std::string>> inCapture;
+  bool inRequest = false;
+  for (const auto& [depth, name] : MembersInOrder(envelope)) {
+    if (depth == 1)
+      inRequest = name == "request";
+    else if (inRequest)
+      inCapture.emplace_back(depth - 1, name);
+  }
+  EXPECT_EQ(MembersInOrder(body), inCapture);
+}
+
 TEST(RealReplies, LobbyRepliesAndEvents) {
   struct Case {
     const char* file;

@@ -49,12 +49,15 @@ TEST_F(EndToEnd, SignedOutPlayerPutsTheStartTextsBack) {
 }
 
 // The practice lobby's two bodies with the start texts: the one clients since September 2026
-// take, naming their custom practice-tool queue, and the one older clients take.
+// take, naming their custom practice-tool queue with the other members of the body such a
+// client accepted, and the one older clients take.
 const std::string kNewerPracticeBody = Utf8(
     u8"{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
     u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"
-    u8"\"mutators\":{\"id\":3140},\"spectatorPolicy\":\"AllAllowed\",\"teamSize\":5},"
-    u8"\"lobbyName\":\"5v5训练营\",\"lobbyPassword\":null},\"queueId\":3140}");
+    u8"\"mutators\":{\"id\":3140},\"spectatorPolicy\":\"AllAllowed\","
+    u8"\"spectatorDelayEnabled\":true,\"teamSize\":5,\"hidePublicly\":false,"
+    u8"\"aramMapMutator\":\"NONE\"},\"lobbyName\":\"5v5训练营\",\"hidePublicly\":false,"
+    u8"\"lobbyPassword\":null},\"queueId\":3140}");
 const std::string kOlderPracticeBody = Utf8(
     u8"{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
     u8"\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,"

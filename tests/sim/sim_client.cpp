@@ -50,7 +50,10 @@
 //   custom-queues=1|0    1 (default): a client since September 2026, whose queue list has its
 //                        custom queues (3140 the practice tool's) and which makes a custom
 //                        lobby only for a body naming one of them as "queueId" and as
-//                        mutators.id; the older body (mutator 1, isCustom) gets the 500
+//                        mutators.id, with the members of the body a client of 16.18 accepted
+//                        (its capture, beside the repository) and no others, of their types
+//                        and values where the lobby does not choose them; the older body
+//                        (mutator 1, isCustom) and any other get the 500
 //                        INVALID_LOBBY those clients answer. 0: an older client, without
 //                        custom queues, which takes only the older body
 //   queues-hex=HEX       the queue list is answered with these bytes instead
@@ -89,6 +92,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -346,29 +350,65 @@ std::string QueueList(const Settings& settings) {
   return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The request of the one custom lobby a client of 16.18 is known to have made, read from the
+// captures beside the repository (TARNWICK_REAL_REPLIES names another folder); discarded when
+// it cannot be read.
+const nlohmann::json& AcceptedCustomLobby() {
+  static const nlohmann::json accepted = [] {
+    const char* folder = std::getenv("TARNWICK_REAL_REPLIES");
+    std::ifstream file(fs::path(folder ? folder : TARNWICK_REAL_REPLIES) /
+                           "lobby.post-custom-3110.eune-2026.kustom-envelope.json",
+                       std::ios::binary);
+    const nlohmann::json envelope = nlohmann::json::parse(file, nullptr, false);
+    if (!envelope.is_object() || !envelope.contains("request") || !envelope["request"].is_object())
+      return nlohmann::json(nlohmann::json::value_t::discarded);
+    return envelope["request"];
+  }();
+  return accepted;
+}
+
+// The members each lobby chooses for itself; the queue, its mode and map are checked against
+// the client's queues, the others need only the accepted body's type. The capture's password
+// is redacted: any password, or none.
+bool ChosenByTheLobby(const std::string& at, const nlohmann::json& accepted,
+                      const nlohmann::json& sent) {
+  if (at == "/customGameLobby/lobbyPassword") return sent.is_null() || sent.is_string();
+  for (const char* chosen :
+       {"/queueId", "/customGameLobby/lobbyName", "/customGameLobby/configuration/gameMode",
+        "/customGameLobby/configuration/mapId", "/customGameLobby/configuration/mutators/id",
+        "/customGameLobby/configuration/teamSize"})
+    if (at == chosen) return sent.type() == accepted.type();
+  return false;
+}
+
+// Whether `sent` has the accepted body's members, no others, each of its type and, unless the
+// lobby chooses it, of its value.
+bool LikeTheAccepted(const nlohmann::json& accepted, const nlohmann::json& sent,
+                     const std::string& at = "") {
+  if (!accepted.is_object()) return ChosenByTheLobby(at, accepted, sent) || sent == accepted;
+  if (!sent.is_object() || sent.size() != accepted.size()) return false;
+  for (const auto& [name, value] : accepted.items())
+    if (!sent.contains(name) || !LikeTheAccepted(value, sent[name], at + "/" + name)) return false;
+  return true;
+}
+
 // Why the client refuses a lobby request, as its 500 says; nothing when it makes the lobby.
 // A custom lobby must name one of the client's own custom queues, at the top and as the
-// mutator (a body that a client of 16.18 accepted); an older client knows no such queues and
-// takes the older body alone.
+// mutator, in a body like the one a client of 16.18 accepted, member by member; an older
+// client knows no such queues and takes the older body alone.
 std::optional<std::string> RefusedLobby(const nlohmann::json& request, const Settings& settings) {
   const auto custom = request.find("customGameLobby");
   if (custom == request.end()) return std::nullopt;
-  const nlohmann::json* mutator = nullptr;
-  if (custom->is_object() && custom->contains("configuration") &&
-      (*custom)["configuration"].is_object() && (*custom)["configuration"].contains("mutators") &&
-      (*custom)["configuration"]["mutators"].is_object() &&
-      (*custom)["configuration"]["mutators"].contains("id"))
-    mutator = &(*custom)["configuration"]["mutators"]["id"];
   const auto queueId = request.find("queueId");
   if (!settings.customQueues)
     return queueId == request.end() ? std::nullopt : std::optional<std::string>("INVALID_LOBBY");
-  if (queueId == request.end() || !queueId->is_number_integer() || !mutator || *mutator != *queueId)
-    return "INVALID_LOBBY";
+  if (!LikeTheAccepted(AcceptedCustomLobby(), request)) return "INVALID_LOBBY";
+  const nlohmann::json& configuration = (*custom)["configuration"];
+  if (configuration["mutators"]["id"] != *queueId) return "INVALID_LOBBY";
   for (const Queue& queue : kCustomQueues)
     if (queue.id == *queueId && queue.availability == "Available") {
-      const nlohmann::json& configuration = (*custom)["configuration"];
-      if (configuration.value("gameMode", "") != queue.gameMode ||
-          configuration.value("mapId", 0) != queue.mapId)
+      if (configuration["gameMode"] != std::string(queue.gameMode) ||
+          configuration["mapId"] != queue.mapId)
         return "INVALID_LOBBY";
       return std::nullopt;
     }
@@ -1080,6 +1120,12 @@ int Main(int argc, char** argv) {
     }
   }
   if (dir.empty() || client.empty()) return Main(1, argv);
+  if (AcceptedCustomLobby().is_discarded()) {
+    std::fprintf(stderr,
+                 "the accepted custom lobby's capture cannot be read: the real-replies folder "
+                 "belongs beside the repository, or TARNWICK_REAL_REPLIES names it\n");
+    return 1;
+  }
   signal(SIGPIPE, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = OnSignal;

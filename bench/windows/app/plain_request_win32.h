@@ -33,8 +33,11 @@ inline UniqueWinHttp OpenSession() {
 // click does once the client's list is in: a body the client refuses costs it less than one
 // that makes a lobby, and would make the floor look faster than the work it stands for.
 inline constexpr const char* kPracticeBody =
-    "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\",\"mapId\":11,"
-    "\"mutators\":{\"id\":3140},\"teamSize\":5},\"lobbyName\":\"bench\"},\"queueId\":3140}";
+    "{\"customGameLobby\":{\"configuration\":{\"gameMode\":\"PRACTICETOOL\","
+    "\"gameMutator\":\"\",\"gameServerRegion\":\"\",\"mapId\":11,\"mutators\":{\"id\":3140},"
+    "\"spectatorPolicy\":\"AllAllowed\",\"spectatorDelayEnabled\":true,\"teamSize\":5,"
+    "\"hidePublicly\":false,\"aramMapMutator\":\"NONE\"},\"lobbyName\":\"bench\","
+    "\"hidePublicly\":false,\"lobbyPassword\":null},\"queueId\":3140}";
 
 // One POST of a practice-lobby body, certificate errors ignored: on `kept`, whose connection
 // stays alive between requests, or else on a new session and connection. Milliseconds, or -1

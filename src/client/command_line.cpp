@@ -1,22 +1,13 @@
 #include "client/command_line.h"
 
 #include "client/lockfile.h"
+#include "client/process_table.h"
 
 namespace tarnwick {
 namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::uint32_t ProcessIdValue(std::string_view text) {
-  if (text.empty() || text.size() > 10) return 0;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  return value <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(value) : 0;
 }
 
 }  // namespace
@@ -82,7 +73,7 @@ UiCommandLine ParseUiCommandLine(std::string_view utf8Line) {
   UiCommandLine parsed;
   if (utf8Line.size() > kMaxCommandLineBytes) return parsed;
   const std::vector<std::string> arguments = SplitCommandLine(utf8Line);
-  parsed.appPid = ProcessIdValue(OptionValue(arguments, "--app-pid=").value_or(""));
+  parsed.appPid = ParseProcessId(OptionValue(arguments, "--app-pid=").value_or(""));
   parsed.installDirectory = OptionValue(arguments, "--install-directory=").value_or("");
   const std::optional<std::string> port = OptionValue(arguments, "--app-port=");
   const std::optional<std::string> token = OptionValue(arguments, "--remoting-auth-token=");

@@ -13,16 +13,6 @@ constexpr int kProcessIdMember = 2;
 constexpr int kPasswordMember = 4;
 constexpr std::string_view kClientExeFileName = "LeagueClient.exe";
 
-std::uint32_t ProcessIdMember(std::string_view text) {
-  if (text.empty() || text.size() > 10) return 0;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  return value <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(value) : 0;
-}
-
 }  // namespace
 
 bool IsPortNumber(std::string_view text) {
@@ -52,7 +42,7 @@ std::optional<LockfileRecord> ParseLockfileRecord(std::string_view content) {
   if (members.size() < kLockfileMembers) return std::nullopt;
   const std::string_view port = members[kPortMember - 1];
   if (!IsPortNumber(port)) return std::nullopt;
-  return LockfileRecord{ProcessIdMember(members[kProcessIdMember - 1]),
+  return LockfileRecord{ParseProcessId(members[kProcessIdMember - 1]),
                         {Text(port), Text(members[kPasswordMember - 1])}};
 }
 

@@ -23,6 +23,16 @@ std::string WithTrailingBackslash(std::string_view directory) {
   return result;
 }
 
+std::uint32_t ParseProcessId(std::string_view text) {
+  if (text.empty() || text.size() > 10) return 0;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(value) : 0;
+}
+
 std::string_view FileNameOf(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/");
   return separator == std::string_view::npos ? path : path.substr(separator + 1);

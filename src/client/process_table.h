@@ -66,6 +66,8 @@ bool ExeNameMatches(std::string_view entryName, std::string_view exeName, bool c
 std::string NormalizeImagePath(std::string_view path, std::string_view systemRoot);
 // Appends a backslash unless the UTF-8 path ends in one.
 std::string WithTrailingBackslash(std::string_view directory);
+// A process ID written in decimal digits alone, as the client writes it; 0 for anything else.
+std::uint32_t ParseProcessId(std::string_view text);
 // The last name of a path, after its last backslash or slash.
 std::string_view FileNameOf(std::string_view path);
 

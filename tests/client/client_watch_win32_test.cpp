@@ -27,16 +27,6 @@ std::wstring TestFolder(const wchar_t* leaf) {
          L"\\LeagueClient.exe.d";
 }
 
-bool WriteFileWhole(const std::wstring& path, const std::string& content) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  return file &&
-         WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                   nullptr) &&
-         written == content.size();
-}
-
 // A file of `size` bytes that holds a lockfile's text and then nothing written: sparse.
 bool WriteHugeFile(const std::wstring& path, long long size) {
   if (!WriteFileWhole(path, "LeagueClient:1:5000:pw:https")) return false;

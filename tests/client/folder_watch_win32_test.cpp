@@ -9,16 +9,6 @@
 namespace tarnwick {
 namespace {
 
-bool Write(const std::wstring& path, const std::string& content) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  return file &&
-         WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                   nullptr) &&
-         written == content.size();
-}
-
 TEST(WatchFolder, TellsOfEachChangeToAFileOfTheFolder) {
   wchar_t temp[MAX_PATH + 1]{};
   GetTempPathW(MAX_PATH + 1, temp);
@@ -38,8 +28,9 @@ TEST(WatchFolder, TellsOfEachChangeToAFileOfTheFolder) {
     if (std::string(step) == "deleted") {
       ASSERT_TRUE(DeleteFileW(lockfile.c_str()));
     } else {
-      ASSERT_TRUE(Write(lockfile, std::string(step) == "made" ? "LeagueClient:1:2:3:https"
-                                                              : "LeagueClient:1:22:33:https"));
+      ASSERT_TRUE(WriteFileWhole(lockfile, std::string(step) == "made"
+                                               ? "LeagueClient:1:2:3:https"
+                                               : "LeagueClient:1:22:33:https"));
     }
     EXPECT_EQ(WaitForSingleObject(changed.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
   }

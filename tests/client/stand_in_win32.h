@@ -48,6 +48,17 @@ inline void MakeFolders(const std::wstring& path) {
   CreateDirectoryW(path.c_str(), nullptr);
 }
 
+// Writes `content` as the whole file, as a client writes its lockfile.
+inline bool WriteFileWhole(const std::wstring& path, const std::string& content) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  return file &&
+         WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                   nullptr) &&
+         written == content.size();
+}
+
 // A running copy of the stand-in; ends it when destroyed.
 class RunningProcess {
  public:

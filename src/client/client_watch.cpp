@@ -56,7 +56,7 @@ void ClientWatch::ResumeSearch() {
   std::string typedPath = program_.services.GetControlUtf8(Control::编辑框_路径);
   // A client that starts where the last one was, or where the path box points, is looked
   // for as soon as it writes its lockfile there.
-  WatchFolderOf(LockfilePathFor(typedPath));
+  WatchLockfile(LockfilePathFor(typedPath));
   {
     const std::lock_guard lock(mutex_);
     typedPath_ = std::move(typedPath);
@@ -64,12 +64,12 @@ void ClientWatch::ResumeSearch() {
   search_->Resume();
 }
 
-void ClientWatch::WatchFolderOf(std::string_view lockfilePath) {
-  folderWatch_.reset();
-  folderWatch_ = program_.files.WatchFolder(FolderOf(lockfilePath), [this] { OnFolderChanged(); });
+void ClientWatch::WatchLockfile(std::string_view lockfilePath) {
+  lockfileWatch_.reset();
+  lockfileWatch_ = program_.files.WatchFile(lockfilePath, [this] { OnLockfileChanged(); });
 }
 
-void ClientWatch::OnFolderChanged() {
+void ClientWatch::OnLockfileChanged() {
   if (search_) search_->LookSoon();
   // A burst of changes is one read of the lockfile.
   if (changeQueued_.exchange(true)) return;
@@ -120,7 +120,7 @@ void ClientWatch::Follow(const ClientProcess& client) {
   // Where FindClient read it: beside the image, or beside the path box when the image's path
   // could not be read.
   lockfilePath_ = LockfilePathFor(program_.services.GetControlUtf8(Control::编辑框_路径));
-  WatchFolderOf(lockfilePath_);
+  WatchLockfile(lockfilePath_);
   // Credentials a click has already loaded are not loaded again.
   if (followedPair_ != program_.state.Credentials()) UseCredentials(program_, followedPair_);
 }
@@ -132,7 +132,7 @@ void ClientWatch::OnClientExited(std::uint32_t processId) {
 void ClientWatch::ClientEnded() {
   followed_ = 0;
   exitWatch_.reset();
-  folderWatch_.reset();
+  lockfileWatch_.reset();
   // Answers still on their way for the ended client are then dropped, and a client that
   // starts again is loaded whatever pair it writes.
   program_.state.ForgetCredentials();

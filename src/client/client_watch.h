@@ -26,16 +26,16 @@ class ClientWatch {
   // yet written its lockfile, or whose lockfile is still the one a crashed client left, is
   // no fault: its path is shown and the watch follows it once its own lockfile is there.
   void Start();
-  // On the window's thread, when the followed client's folder has changed, and twice a second
+  // On the window's thread, when the followed client's lockfile has changed, and twice a second
   // while NeedsTicks: while no client is followed, looks again at the lockfiles of the
   // running processes with the client's name, each a small bounded read; while one is, reads
   // its lockfile again, and a new port or password (the client's API has restarted while its
   // process runs on) or another process named there is a new client.
   void Tick();
-  // Whether the followed client needs Tick on a timer: when neither its exit nor its folder's
-  // changes can be waited for. Otherwise the system tells of both, and nothing runs while
+  // Whether the followed client needs Tick on a timer: when its exit or its lockfile's changes
+  // cannot be waited for. Otherwise the system tells of both, and nothing runs while
   // nothing changes.
-  bool NeedsTicks() const { return followed_ != 0 && (!exitWatch_ || !folderWatch_); }
+  bool NeedsTicks() const { return followed_ != 0 && (!exitWatch_ || !lockfileWatch_); }
   // Before Start: from then on, the looks while no client is followed run every `periodMs`
   // on a thread of their own, and Tick leaves them to it.
   void SearchInBackground(int periodMs);
@@ -54,11 +54,11 @@ class ClientWatch {
  private:
   void Follow(const ClientProcess& client);
   void ClientEnded();
-  // Watches folder `lockfilePath`'s folder: for the followed client's lockfile, or, while
-  // none is followed, for a client starting where the last one was.
-  void WatchFolderOf(std::string_view lockfilePath);
-  // From the folder watch's thread.
-  void OnFolderChanged();
+  // Watches `lockfilePath`: the followed client's lockfile, or, while none is followed, the
+  // one a client starting where the last one was writes.
+  void WatchLockfile(std::string_view lockfilePath);
+  // From the lockfile watch's thread.
+  void OnLockfileChanged();
   // On the window's thread, while no client is followed.
   void ResumeSearch();
 
@@ -68,7 +68,7 @@ class ClientWatch {
   ClientCredentials followedPair_;  // what its lockfile or command line gave when followed
   bool followedFromLockfile_ = false;
   std::unique_ptr<ExitWatch> exitWatch_;
-  // A change of the followed client's folder waits on the window's thread.
+  // A change of the followed client's lockfile waits on the window's thread.
   std::atomic<bool> changeQueued_ = false;
   std::mutex mutex_;
   // The path box's text when the search resumed, for a process whose path cannot be read.
@@ -80,7 +80,7 @@ class ClientWatch {
   // The search thread's: the last client whose refused command line it told the window of.
   std::uint32_t deniedPosted_ = 0;
   std::unique_ptr<PeriodicSearch> search_;    // its looks use the rest
-  std::unique_ptr<FolderWatch> folderWatch_;  // last: it wakes the search
+  std::unique_ptr<FileWatch> lockfileWatch_;  // last: it wakes the search
 };
 
 // Shows the window, then takes the first look.

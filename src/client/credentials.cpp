@@ -27,9 +27,9 @@ SmallFile SystemFileReader::ReadSmallFile(std::string_view utf8Path, std::size_t
   return tarnwick::ReadSmallFile(utf8Path, maxBytes);
 }
 
-std::unique_ptr<FolderWatch> SystemFileReader::WatchFolder(std::string_view utf8Folder,
-                                                           std::function<void()> onChange) {
-  return tarnwick::WatchFolder(utf8Folder, std::move(onChange));
+std::unique_ptr<FileWatch> SystemFileReader::WatchFile(std::string_view utf8Path,
+                                                       std::function<void()> onChange) {
+  return tarnwick::WatchFile(utf8Path, std::move(onChange));
 }
 
 LockfileRead ReadLockfileAt(Program& program, std::string_view lockfilePath) {

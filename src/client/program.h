@@ -23,9 +23,9 @@ class FileReader {
   virtual ~FileReader() = default;
   // The whole file when it holds at most `maxBytes`, read without denying others access.
   virtual SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) = 0;
-  // See WatchFolder (small_file.h); null when the folder cannot be watched.
-  virtual std::unique_ptr<FolderWatch> WatchFolder(std::string_view /*utf8Folder*/,
-                                                   std::function<void()> /*onChange*/) {
+  // See WatchFile (small_file.h); null when the file's folder cannot be watched.
+  virtual std::unique_ptr<FileWatch> WatchFile(std::string_view /*utf8Path*/,
+                                               std::function<void()> /*onChange*/) {
     return nullptr;
   }
 };
@@ -33,8 +33,8 @@ class FileReader {
 class SystemFileReader final : public FileReader {
  public:
   SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) override;
-  std::unique_ptr<FolderWatch> WatchFolder(std::string_view utf8Folder,
-                                           std::function<void()> onChange) override;
+  std::unique_ptr<FileWatch> WatchFile(std::string_view utf8Path,
+                                       std::function<void()> onChange) override;
 };
 
 struct Program;

@@ -20,17 +20,17 @@ struct SmallFile {
 // that names no ordinary file (a folder, a device, a pipe) is unreadable.
 SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes);
 
-// While it lives, a callback runs each time something in a folder changes; destroying it ends
-// the watch and returns once a callback already running has finished.
-class FolderWatch {
+// While it lives, a callback runs each time a file changes; destroying it ends the watch and
+// returns once a callback already running has finished.
+class FileWatch {
  public:
-  virtual ~FolderWatch() = default;
+  virtual ~FileWatch() = default;
 };
 
-// Calls `onChange` on another thread when a file of folder `utf8Folder` is made, renamed,
-// deleted, written or changes size: the system tells, so nothing runs while nothing changes.
-// Null when the folder cannot be watched.
-std::unique_ptr<FolderWatch> WatchFolder(std::string_view utf8Folder,
-                                         std::function<void()> onChange);
+// Calls `onChange` on another thread when the file `utf8Path` is made, deleted, renamed, or
+// written with another size or time. The system tells of changes in its folder, so nothing
+// runs while nothing changes there; a change of another file of the folder is not told. Null
+// when the folder cannot be watched.
+std::unique_ptr<FileWatch> WatchFile(std::string_view utf8Path, std::function<void()> onChange);
 
 }  // namespace tarnwick

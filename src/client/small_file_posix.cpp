@@ -48,7 +48,7 @@ SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) {
 namespace tarnwick {
 
 // The native stand-in has no watch: its callers then look on a timer.
-std::unique_ptr<FolderWatch> WatchFolder(std::string_view, std::function<void()>) {
+std::unique_ptr<FileWatch> WatchFile(std::string_view, std::function<void()>) {
   return nullptr;
 }
 

@@ -45,10 +45,29 @@ SmallFile ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) {
 namespace tarnwick {
 namespace {
 
-class ChangeNotificationWatch final : public FolderWatch {
+// What tells one state of a file from another: whether it is there, its size and its time.
+struct FileStamp {
+  bool exists = false;
+  ULONGLONG size = 0;
+  ULONGLONG written = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  return {
+      true, (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+      (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime};
+}
+
+class ChangeNotificationWatch final : public FileWatch {
  public:
-  ChangeNotificationWatch(HANDLE notification, std::function<void()> onChange)
-      : notification_(notification), onChange_(std::move(onChange)) {}
+  ChangeNotificationWatch(HANDLE notification, std::wstring path, std::function<void()> onChange)
+      : notification_(notification),
+        path_(std::move(path)),
+        stamp_(StampOf(path_)),
+        onChange_(std::move(onChange)) {}
   ~ChangeNotificationWatch() override {
     // INVALID_HANDLE_VALUE: wait for a callback that has already begun.
     if (wait_) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
@@ -69,24 +88,32 @@ class ChangeNotificationWatch final : public FolderWatch {
     auto* watch = static_cast<ChangeNotificationWatch*>(self);
     // Rearmed first, so that a change made while the callback runs is not lost.
     FindNextChangeNotification(watch->notification_);
+    // Wine 8 also signals the handle of a folder nothing changed in, in bursts every few
+    // seconds: only the file's own stamp tells a change.
+    const FileStamp stamp = StampOf(watch->path_);
+    if (stamp == watch->stamp_) return;
+    watch->stamp_ = stamp;
     watch->onChange_();
   }
 
   HANDLE notification_;
+  const std::wstring path_;
+  FileStamp stamp_;  // the wait thread's, one callback at a time
   std::function<void()> onChange_;
   HANDLE wait_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<FolderWatch> WatchFolder(std::string_view utf8Folder,
-                                         std::function<void()> onChange) {
-  if (utf8Folder.empty()) return nullptr;
+std::unique_ptr<FileWatch> WatchFile(std::string_view utf8Path, std::function<void()> onChange) {
+  const std::wstring path = LongPathForm(WideFromUtf8(utf8Path));
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (utf8Path.empty() || separator == std::wstring::npos) return nullptr;
   const HANDLE notification = FindFirstChangeNotificationW(
-      LongPathForm(WideFromUtf8(utf8Folder)).c_str(), FALSE,
+      path.substr(0, separator).c_str(), FALSE,
       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
   if (notification == INVALID_HANDLE_VALUE) return nullptr;
-  auto watch = std::make_unique<ChangeNotificationWatch>(notification, std::move(onChange));
+  auto watch = std::make_unique<ChangeNotificationWatch>(notification, path, std::move(onChange));
   if (!watch->Start()) return nullptr;
   return watch;
 }

@@ -443,21 +443,21 @@ TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdminist
   }
 }
 
-TEST(ClientWatch, TheSystemTellsOfTheFollowedClientsFolderInsteadOfATimer) {
-  const std::string folder = U8(u8"D:\\游戏\\LeagueClient");
+TEST(ClientWatch, TheSystemTellsOfTheFollowedClientsLockfileInsteadOfATimer) {
+  const std::string& lockfile = kLockfilePath;
   for (const bool watchable : {true, false}) {
     SCOPED_TRACE(watchable ? "a folder the system watches" : "one it cannot");
     WatchedClient fake;
     fake.files.watchable = watchable;
     fake.watch.SearchInBackground(kNeverMilliseconds);
     OnMainWindowCreated(fake.program, fake.watch);
-    // Nobody runs: the path box's folder is watched for a client that starts there.
-    EXPECT_EQ(fake.files.watched.count("C:\\typed"), watchable ? 1u : 0u);
+    // Nobody runs: the lockfile beside the path box is watched for a client that starts there.
+    EXPECT_EQ(fake.files.watched.count("C:\\typed\\lockfile"), watchable ? 1u : 0u);
     fake.Run(7, LockfileOf(7));
     fake.watch.SearchOnce();
     fake.services.RunWindowRoutines();
     ASSERT_EQ(fake.watch.followed(), 7u);
-    EXPECT_EQ(fake.files.watched.count(folder), watchable ? 1u : 0u);
+    EXPECT_EQ(fake.files.watched.count(lockfile), watchable ? 1u : 0u);
     EXPECT_EQ(fake.files.watched.size(), watchable ? 1u : 0u);
     EXPECT_EQ(fake.watch.NeedsTicks(), !watchable);
     if (!watchable) continue;
@@ -465,7 +465,7 @@ TEST(ClientWatch, TheSystemTellsOfTheFollowedClientsFolderInsteadOfATimer) {
     // The lockfile rewritten in place: one read however many changes the system tells of.
     const std::size_t reads = fake.files.reads.size();
     fake.WriteLockfile(LockfileOf(7, "6000", "new"));
-    for (int change = 0; change < 3; ++change) fake.files.watched[folder]();
+    for (int change = 0; change < 3; ++change) fake.files.watched[lockfile]();
     fake.services.RunWindowRoutines();
     EXPECT_EQ(fake.files.reads.size(), reads + 1);
     EXPECT_EQ(fake.watch.followed(), 0u) << "the new pair is a new client";

@@ -157,20 +157,20 @@ class FakeFileReader : public FileReader {
     return {SmallFile::Status::kRead, found->second};
   }
 
-  // The folders watched now, each with what a change there calls; none while not watchable.
+  // The files watched now, each with what a change calls; none while not watchable.
   bool watchable = true;
   std::map<std::string, std::function<void()>> watched;
-  struct Watch : FolderWatch {
+  struct Watch : FileWatch {
     FakeFileReader* files;
-    std::string folder;
-    Watch(FakeFileReader* f, std::string path) : files(f), folder(std::move(path)) {}
-    ~Watch() override { files->watched.erase(folder); }
+    std::string path;
+    Watch(FakeFileReader* f, std::string watchedPath) : files(f), path(std::move(watchedPath)) {}
+    ~Watch() override { files->watched.erase(path); }
   };
-  std::unique_ptr<FolderWatch> WatchFolder(std::string_view folder,
-                                           std::function<void()> onChange) override {
+  std::unique_ptr<FileWatch> WatchFile(std::string_view path,
+                                       std::function<void()> onChange) override {
     if (!watchable) return nullptr;
-    watched[std::string(folder)] = std::move(onChange);
-    return std::make_unique<Watch>(this, std::string(folder));
+    watched[std::string(path)] = std::move(onChange);
+    return std::make_unique<Watch>(this, std::string(path));
   }
 };
 

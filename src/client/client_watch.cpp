@@ -3,47 +3,28 @@
 namespace tarnwick {
 
 void ClientWatch::Start() {
-  const std::optional<ClientProcess> client = FindClient(program_);
-  if (client && client->Ready()) {
-    Follow(*client);
-    return;
-  }
+  const ClientsNow now = LookAtClients(program_);
+  const FoundClient* client = FirstClient(now);
+  if (client && client->Ready()) return Follow(*client);
   if (!client) {
     ResumeSearch();
-    TellClientNotRunning(program_);
-    return;
+    return TellClientNotRunning(program_);
   }
-  if (!client->imagePath.empty())
-    program_.services.SetControlUtf8(Control::编辑框_路径, client->imagePath);
+  ShowClientPath(program_, *client);
   ResumeSearch();
-  if (client->commandLineDenied) return TellClientElevated(program_, client->processId, false);
-  // No lockfile yet, or a valid one that names another process: the one a crashed client
-  // left, until the new client writes its own; or the edition without a lockfile, whose UI
-  // process has not started yet.
-  const bool starting =
-      client->lockfile.status == SmallFile::Status::kMissing || client->lockfile.record;
-  if (!starting) TellLockfileUnreadable(program_);
+  TellWhyNoPair(program_, *client, false);
 }
 
 void ClientWatch::Tick() {
   if (followed_ != 0) {
     // Without a handle to wait on, the process table tells whether the client still runs.
-    if (!exitWatch_ && !program_.processes.IsRunningAs(followed_, kClientExeName)) {
-      ClientEnded();
-      return;
-    }
-    // A lockfile missing or half written while the client rewrites it changes nothing yet.
-    // One followed by its UI process's command line is a new client only when a lockfile
-    // names it with another pair; a lockfile of another process beside it is an old one.
-    const LockfileRead read = ReadLockfileAt(program_, lockfilePath_);
-    if (!read.record) return;
-    if (read.record->processId == followed_ ? read.record->credentials == followedPair_
-                                            : !followedFromLockfile_)
-      return;
-    ClientEnded();
+    if (!exitWatch_ && !program_.processes.IsRunningAs(followed_, kClientExeName))
+      return ClientEnded();
+    return Recheck();
   }
   if (search_) return;
-  const std::optional<ClientProcess> client = FindClient(program_);
+  const ClientsNow now = LookAtClients(program_);
+  const FoundClient* client = FirstClient(now);
   if (client && client->Ready()) Follow(*client);
 }
 
@@ -53,13 +34,14 @@ void ClientWatch::SearchInBackground(int periodMs) {
 
 void ClientWatch::ResumeSearch() {
   if (!search_) return;
-  std::string typedPath = program_.services.GetControlUtf8(Control::编辑框_路径);
+  SearchFor searchFor{program_.services.GetControlUtf8(Control::编辑框_路径),
+                      awaitingPair_ ? followed_ : 0, endedPairProcess_};
   // A client that starts where the last one was, or where the path box points, is looked
   // for as soon as it writes its lockfile there.
-  WatchLockfile(LockfilePathFor(typedPath));
+  if (followed_ == 0) WatchLockfile(LockfilePathFor(searchFor.typedPath));
   {
     const std::lock_guard lock(mutex_);
-    typedPath_ = std::move(typedPath);
+    searchFor_ = std::move(searchFor);
   }
   search_->Resume();
 }
@@ -69,58 +51,127 @@ void ClientWatch::WatchLockfile(std::string_view lockfilePath) {
   lockfileWatch_ = program_.files.WatchFile(lockfilePath, [this] { OnLockfileChanged(); });
 }
 
+void ClientWatch::WatchPairProcess(const RunningProcess& process) {
+  pairProcessWatch_.reset();
+  pairProcess_ = process;
+  if (process.processId == 0) return;
+  pairProcessWatch_ = program_.processes.WatchExit(process.processId, [this, process] {
+    program_.services.RunOnWindowThread([this, process] { OnPairProcessExited(process); });
+  });
+}
+
 void ClientWatch::OnLockfileChanged() {
+  lookAgain_ = true;
   if (search_) search_->LookSoon();
   // A burst of changes is one read of the lockfile.
   if (changeQueued_.exchange(true)) return;
   program_.services.RunOnWindowThread([this] {
     changeQueued_ = false;
-    if (followed_ != 0) Tick();
+    if (followed_ != 0) Recheck();
   });
+}
+
+void ClientWatch::OnPairProcessExited(const RunningProcess& process) {
+  if (followed_ == 0 || process != pairProcess_) return;
+  pairProcessWatch_.reset();
+  endedPairProcess_ = process;
+  Recheck();
+}
+
+bool ClientWatch::FromEndedProcess(const FoundClient& client) const {
+  return client.pairProcess.processId != 0 && client.pairProcess == endedPairProcess_;
 }
 
 void ClientWatch::SearchOnce() {
   // Read before the list, so that a process that starts during the walk changes the next mark.
   const std::uint32_t mark = program_.processes.ListMark();
-  if (mark != 0 && mark == quietMark_ && ++quietLooks_ < kLooksPerWalk) return;
+  const bool walk = lookAgain_.exchange(false) || pending_ || mark == 0 || mark != walkedMark_ ||
+                    ++quietLooks_ >= kLooksPerWalk;
+  if (!walk) return;
+  walkedMark_ = mark;
   quietLooks_ = 0;
-  std::string typedPath;
+  SearchFor searchFor;
   {
     const std::lock_guard lock(mutex_);
-    typedPath = typedPath_;
+    searchFor = searchFor_;
   }
-  std::optional<ClientProcess> client = FindClient(program_, typedPath);
-  // Only a list without the client's name is quiet: a client that runs is looked at again
-  // until it has written its lockfile.
-  quietMark_ = client ? 0 : mark;
-  if (client && client->commandLineDenied && client->processId != deniedPosted_) {
+  const ClientsNow now = LookAtClients(program_, searchFor.typedPath);
+  pending_ = now.pending;
+  const FoundClient* client =
+      searchFor.awaited != 0 ? ClientWithId(now, searchFor.awaited) : FirstClient(now);
+  if (!client) return;
+  if (searchFor.awaited == 0 && client->noPair == NoPair::kRefused &&
+      client->process.processId != deniedPosted_) {
     // Once per client from here; the window's side also drops a question already asked.
-    deniedPosted_ = client->processId;
-    program_.services.RunOnWindowThread([this, processId = client->processId] {
+    deniedPosted_ = client->process.processId;
+    program_.services.RunOnWindowThread([this, processId = client->process.processId] {
       if (followed_ == 0) TellClientElevated(program_, processId, false);
     });
   }
-  if (!client || !client->Ready()) return;
+  if (!client->Ready() || (client->pairProcess.processId != 0 &&
+                           client->pairProcess == searchFor.endedPairProcess))
+    return;
   if (search_) search_->Pause();
-  program_.services.RunOnWindowThread([this, client = std::move(*client)] {
-    if (followed_ == 0) Follow(client);
-  });
+  program_.services.RunOnWindowThread([this, found = *client] { OnFound(found); });
 }
 
-void ClientWatch::Follow(const ClientProcess& client) {
+void ClientWatch::OnFound(const FoundClient& client) {
+  if (followed_ == 0) return Follow(client);
+  // A find for a client no longer looked for: another is followed, or its pair came back.
+  if (!awaitingPair_ || client.process.processId != followed_ || FromEndedProcess(client)) {
+    if (awaitingPair_) ResumeSearch();
+    return;
+  }
+  if (*client.credentials == followedPair_) return KeepFollowing(client);
+  ClientEnded();
+  Follow(client);
+}
+
+void ClientWatch::Recheck() {
+  const ClientsNow now = LookAtClients(program_);
+  const FoundClient* client = ClientWithId(now, followed_);
+  // Its exit is told too, unless it cannot be waited on.
+  if (!client) return ClientEnded();
+  if (client->Ready() && !FromEndedProcess(*client)) {
+    if (*client->credentials == followedPair_) return KeepFollowing(*client);
+    ClientEnded();
+    return Follow(*client);
+  }
+  // No pair now. Where another client has written its lockfile in the followed one's place,
+  // that one is followed; otherwise the pair is waited for.
+  for (const FoundClient& other : now.clients) {
+    if (other.Ready() && other.process.processId != followed_ && !FromEndedProcess(other) &&
+        SamePath(other.lockfilePath, client->lockfilePath)) {
+      ClientEnded();
+      return Follow(other);
+    }
+  }
+  if (awaitingPair_) return;
+  awaitingPair_ = true;
+  lookAgain_ = true;
+  ResumeSearch();
+}
+
+void ClientWatch::KeepFollowing(const FoundClient& client) {
   if (search_) search_->Pause();
-  followed_ = client.processId;
+  awaitingPair_ = false;
+  endedPairProcess_ = {};
+  if (client.pairProcess != pairProcess_ || !pairProcessWatch_)
+    WatchPairProcess(client.pairProcess);
+}
+
+void ClientWatch::Follow(const FoundClient& client) {
+  if (search_) search_->Pause();
+  followed_ = client.process.processId;
   followedPair_ = *client.credentials;
-  followedFromLockfile_ = client.fromLockfile;
+  awaitingPair_ = false;
+  endedPairProcess_ = {};
   exitWatch_ = program_.processes.WatchExit(followed_, [this, processId = followed_] {
     program_.services.RunOnWindowThread([this, processId] { OnClientExited(processId); });
   });
-  if (!client.imagePath.empty())
-    program_.services.SetControlUtf8(Control::编辑框_路径, client.imagePath);
-  // Where FindClient read it: beside the image, or beside the path box when the image's path
-  // could not be read.
-  lockfilePath_ = LockfilePathFor(program_.services.GetControlUtf8(Control::编辑框_路径));
-  WatchLockfile(lockfilePath_);
+  ShowClientPath(program_, client);
+  WatchLockfile(client.lockfilePath);
+  WatchPairProcess(client.pairProcess);
   // Credentials a click has already loaded are not loaded again.
   if (followedPair_ != program_.state.Credentials()) UseCredentials(program_, followedPair_);
 }
@@ -131,13 +182,17 @@ void ClientWatch::OnClientExited(std::uint32_t processId) {
 
 void ClientWatch::ClientEnded() {
   followed_ = 0;
+  awaitingPair_ = false;
+  endedPairProcess_ = {};
   exitWatch_.reset();
+  WatchPairProcess({});
   lockfileWatch_.reset();
   // Answers still on their way for the ended client are then dropped, and a client that
   // starts again is loaded whatever pair it writes.
   program_.state.ForgetCredentials();
   for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
     program_.services.ShowStartText(label);
+  lookAgain_ = true;
   ResumeSearch();
 }
 

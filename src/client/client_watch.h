@@ -1,6 +1,7 @@
 // Follows the game client, without a click and without a message after start-up: the client
-// followed is the process its lockfile names, found within a second of the lockfile naming
-// it; a client that ends puts the profile labels back to their start texts.
+// followed is the first that runs with a pair, found within a second of its lockfile or its
+// UI process naming one; a client that ends puts the profile labels back to their start texts,
+// and a new pair while its process runs on is a new client.
 #pragma once
 
 #include <atomic>
@@ -22,26 +23,29 @@ class ClientWatch {
   ClientWatch& operator=(const ClientWatch&) = delete;
 
   // The first look, when the window has been created: tells once when no client runs, or
-  // when the client's lockfile is there but cannot be used. A client that runs but has not
-  // yet written its lockfile, or whose lockfile is still the one a crashed client left, is
-  // no fault: its path is shown and the watch follows it once its own lockfile is there.
+  // what keeps a running one from giving its pair when that will not mend itself. A client
+  // still starting, or whose lockfile is still the one a crashed client left, is no fault:
+  // its path is shown and the watch follows it once it gives its pair.
   void Start();
-  // On the window's thread, when the followed client's lockfile has changed, and twice a second
-  // while NeedsTicks: while no client is followed, looks again at the lockfiles of the
-  // running processes with the client's name, each a small bounded read; while one is, reads
-  // its lockfile again, and a new port or password (the client's API has restarted while its
-  // process runs on) or another process named there is a new client.
+  // On the window's thread, twice a second while NeedsTicks, and whenever a test asks: while
+  // a client is followed, reads its pair again; while none is and no search runs in the
+  // background, looks for one.
   void Tick();
-  // Whether the followed client needs Tick on a timer: when its exit or its lockfile's changes
-  // cannot be waited for. Otherwise the system tells of both, and nothing runs while
-  // nothing changes.
-  bool NeedsTicks() const { return followed_ != 0 && (!exitWatch_ || !lockfileWatch_); }
-  // Before Start: from then on, the looks while no client is followed run every `periodMs`
-  // on a thread of their own, and Tick leaves them to it.
+  // Whether the followed client needs Tick on a timer: when its exit, its lockfile's changes
+  // or the end of the UI process its pair came from cannot be waited for. Otherwise the
+  // system tells of each, and nothing runs while nothing changes.
+  bool NeedsTicks() const {
+    return followed_ != 0 &&
+           (!exitWatch_ || !lockfileWatch_ || (pairProcess_.processId != 0 && !pairProcessWatch_));
+  }
+  // Before Start: from then on, the looks while no client is followed, or while the followed
+  // one's pair is read again, run every `periodMs` on a thread of their own, and Tick leaves
+  // them to it.
   void SearchInBackground(int periodMs);
-  // One look of that search, on its thread: a client found ready is followed on the
-  // window's thread. While the process list's mark stays what it was at a look that found
-  // no process with the client's name, the list is walked only every `kLooksPerWalk` looks.
+  // One look of that search, on its thread: a client found with a pair goes to the window's
+  // thread. The process list is walked only when its mark has changed since the last walk, a
+  // watched file has changed, or a UI process's line could not be read yet; and, should a
+  // client start without changing the mark, every `kLooksPerWalk` looks.
   void SearchOnce();
   // Under Wine a walk costs about twenty marks. A client that starts without changing the
   // mark, because processes with the same numbers of threads and name lengths ended in the
@@ -52,32 +56,56 @@ class ClientWatch {
   std::uint32_t followed() const { return followed_; }
 
  private:
-  void Follow(const ClientProcess& client);
+  void Follow(const FoundClient& client);
+  // The followed client gave the pair it was followed with again, perhaps through another UI
+  // process.
+  void KeepFollowing(const FoundClient& client);
+  // Reads the followed client's pair again: a new one is a new client; none yet (a lockfile
+  // being rewritten, a UI process gone with none after it yet) keeps it followed while the
+  // search waits for one.
+  void Recheck();
+  // On the window's thread: what the search found.
+  void OnFound(const FoundClient& client);
   void ClientEnded();
-  // Watches `lockfilePath`: the followed client's lockfile, or, while none is followed, the
-  // one a client starting where the last one was writes.
+  // Whether the pair came from the UI process that has ended: a process the list still
+  // shows for a moment after its end.
+  bool FromEndedProcess(const FoundClient& client) const;
   void WatchLockfile(std::string_view lockfilePath);
+  void WatchPairProcess(const RunningProcess& process);
   // From the lockfile watch's thread.
   void OnLockfileChanged();
-  // On the window's thread, while no client is followed.
+  void OnPairProcessExited(const RunningProcess& process);
+  // On the window's thread: the search looks for any client while none is followed, and for
+  // the followed one's pair while it is read again.
   void ResumeSearch();
 
   Program& program_;
   std::uint32_t followed_ = 0;
-  std::string lockfilePath_;        // the followed client's, UTF-8
   ClientCredentials followedPair_;  // what its lockfile or command line gave when followed
-  bool followedFromLockfile_ = false;
+  RunningProcess pairProcess_;      // the UI process that gave it; 0 when none did
+  // While the pair is read again: the UI process it came from, if that has ended.
+  bool awaitingPair_ = false;
+  RunningProcess endedPairProcess_;
   std::unique_ptr<ExitWatch> exitWatch_;
+  std::unique_ptr<ExitWatch> pairProcessWatch_;
   // A change of the followed client's lockfile waits on the window's thread.
   std::atomic<bool> changeQueued_ = false;
+  // The next look walks the list whatever its mark.
+  std::atomic<bool> lookAgain_ = true;
+  // What the window's thread tells the search when it resumes it.
+  struct SearchFor {
+    std::string typedPath;       // the path box's text, for a process whose path cannot be read
+    std::uint32_t awaited = 0;   // the followed client whose pair is read again; 0: any client
+    RunningProcess endedPairProcess;
+  };
   std::mutex mutex_;
-  // The path box's text when the search resumed, for a process whose path cannot be read.
-  std::string typedPath_;
-  // The search thread's: the mark at the last walk that found no client process, else 0, and
-  // the looks since that walk.
-  std::uint32_t quietMark_ = 0;
+  SearchFor searchFor_;
+  // The search thread's: the mark at the last walk, the looks since it, whether a UI
+  // process's line is still to be read, and the last client whose refused command line it
+  // told the window of.
+  std::uint32_t walkedMark_ = 0;
   int quietLooks_ = 0;
-  // The search thread's: the last client whose refused command line it told the window of.
+  bool pending_ = false;
   std::uint32_t deniedPosted_ = 0;
   std::unique_ptr<PeriodicSearch> search_;    // its looks use the rest
   std::unique_ptr<FileWatch> lockfileWatch_;  // last: it wakes the search

@@ -83,4 +83,9 @@ UiCommandLine ParseUiCommandLine(std::string_view utf8Line) {
   return parsed;
 }
 
+bool NamesClient(const UiCommandLine& line, std::uint32_t processId, std::string_view exePath) {
+  if (line.appPid != 0) return line.appPid == processId;
+  return SamePath(line.installDirectory, FolderOf(exePath));
+}
+
 }  // namespace tarnwick

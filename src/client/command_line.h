@@ -42,6 +42,10 @@ struct UiCommandLine {
 // leads to another service, is never taken. A line over the bound gives nothing.
 UiCommandLine ParseUiCommandLine(std::string_view utf8Line);
 
+// Whether UI command line `line` belongs to the client `processId` whose executable is
+// `exePath` (UTF-8): by its --app-pid=, or without one by its --install-directory=.
+bool NamesClient(const UiCommandLine& line, std::uint32_t processId, std::string_view exePath);
+
 // The value of the first argument (after the program's name) that starts with `option`, which
 // ends in "="; nothing when there is none.
 std::optional<std::string> OptionValue(const std::vector<std::string>& arguments,

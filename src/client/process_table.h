@@ -20,6 +20,18 @@ class ExitWatch {
   virtual ~ExitWatch() = default;
 };
 
+// A process of the list: its ID and when it started, as the system's creation time (100 ns
+// units since 1601); 0 when the system gives none.
+struct RunningProcess {
+  std::uint32_t processId = 0;
+  std::uint64_t startTime = 0;
+  bool operator==(const RunningProcess&) const = default;
+  // Whether it started after `other`; either time unknown gives true.
+  bool StartedAfter(const RunningProcess& other) const {
+    return startTime == 0 || other.startTime == 0 || startTime > other.startTime;
+  }
+};
+
 // Another process's command line, whole, in UTF-8.
 struct CommandLineRead {
   // kDenied: the system refused it for lack of rights (a client run as administrator, or
@@ -37,8 +49,8 @@ class ProcessTable {
   virtual std::uint32_t FindProcessId(std::string_view exeName, bool caseSensitive = false) = 0;
   // Every match, in the system's order.
   virtual std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) = 0;
-  // The same for two names from one look at the list.
-  virtual std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> FindProcessIds(
+  // Every match of each of two names, in the system's order, from one look at the list.
+  virtual std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> ListProcesses(
       std::string_view exeName, std::string_view otherExeName) = 0;
   // Whether `processId` runs now with that executable name (ASCII case ignored).
   virtual bool IsRunningAs(std::uint32_t processId, std::string_view exeName) = 0;
@@ -70,5 +82,10 @@ std::string WithTrailingBackslash(std::string_view directory);
 std::uint32_t ParseProcessId(std::string_view text);
 // The last name of a path, after its last backslash or slash.
 std::string_view FileNameOf(std::string_view path);
+// The folder of a path, without its last separator.
+std::string_view FolderOf(std::string_view path);
+// Paths (UTF-8) compared as Windows compares them: ASCII letters in either case, "/" as "\\",
+// trailing separators ignored. An empty path is no path.
+bool SamePath(std::string_view a, std::string_view b);
 
 }  // namespace tarnwick

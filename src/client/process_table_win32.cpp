@@ -28,7 +28,8 @@ constexpr ULONG kMaxProcessListBytes = 64u << 20;
 constexpr std::size_t kFirstProcessListBytes = 64u << 10;
 constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
-// Calls `visit` with each process's ID and file name until it returns true; gives that ID.
+// Calls `visit` with each process (its ID and start) and file name until it returns true;
+// gives that ID.
 // One query of the system's process list rather than a Toolhelp snapshot: under Wine a
 // snapshot is a file mapping mapped again for every entry read, about five times the CPU of
 // the query on a prefix of seven processes, and the watch asks every 750 ms while no client
@@ -60,7 +61,8 @@ std::uint32_t WalkProcesses(Visit visit) {
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(entry.UniqueProcessId));
     const std::wstring_view name(entry.ImageName.Buffer,
                                  entry.ImageName.Buffer ? entry.ImageName.Length / 2 : 0);
-    if (visit(processId, TextFromWide(name))) return processId;
+    const RunningProcess process{processId, static_cast<std::uint64_t>(entry.CreateTime.QuadPart)};
+    if (visit(process, TextFromWide(name))) return processId;
     if (entry.NextEntryOffset == 0) break;
     offset += entry.NextEntryOffset;
   }
@@ -75,7 +77,7 @@ bool ToolhelpProcessTable::ProcessExists(std::string_view exeName, bool caseSens
     return true;
   }
   bool found = false;
-  const std::uint32_t processId = WalkProcesses([&](std::uint32_t, const Text& name) {
+  const std::uint32_t processId = WalkProcesses([&](const RunningProcess&, const Text& name) {
     found = ExeNameMatches(name, exeName, caseSensitive);
     return found;
   });
@@ -87,28 +89,29 @@ bool ToolhelpProcessTable::ProcessExists(std::string_view exeName, bool caseSens
 }
 
 std::uint32_t ToolhelpProcessTable::FindProcessId(std::string_view exeName, bool caseSensitive) {
-  return WalkProcesses([&](std::uint32_t processId, const Text& name) {
+  return WalkProcesses([&](const RunningProcess& process, const Text& name) {
     // The system idle process has ID 0, which also means "none" here.
-    return processId != 0 && ExeNameMatches(name, exeName, caseSensitive);
+    return process.processId != 0 && ExeNameMatches(name, exeName, caseSensitive);
   });
 }
 
 std::vector<std::uint32_t> ToolhelpProcessTable::FindProcessIds(std::string_view exeName) {
   std::vector<std::uint32_t> found;
-  WalkProcesses([&](std::uint32_t processId, const Text& name) {
-    if (processId != 0 && ExeNameMatches(name, exeName, false)) found.push_back(processId);
+  WalkProcesses([&](const RunningProcess& process, const Text& name) {
+    if (process.processId != 0 && ExeNameMatches(name, exeName, false))
+      found.push_back(process.processId);
     return false;
   });
   return found;
 }
 
-std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>
-ToolhelpProcessTable::FindProcessIds(std::string_view exeName, std::string_view otherExeName) {
-  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> found;
-  WalkProcesses([&](std::uint32_t processId, const Text& name) {
-    if (processId == 0) return false;
-    if (ExeNameMatches(name, exeName, false)) found.first.push_back(processId);
-    if (ExeNameMatches(name, otherExeName, false)) found.second.push_back(processId);
+std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>>
+ToolhelpProcessTable::ListProcesses(std::string_view exeName, std::string_view otherExeName) {
+  std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> found;
+  WalkProcesses([&](const RunningProcess& process, const Text& name) {
+    if (process.processId == 0) return false;
+    if (ExeNameMatches(name, exeName, false)) found.first.push_back(process);
+    if (ExeNameMatches(name, otherExeName, false)) found.second.push_back(process);
     return false;
   });
   return found;

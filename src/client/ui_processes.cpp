@@ -4,31 +4,32 @@
 
 namespace tarnwick {
 
-std::vector<UiProcesses::Entry> UiProcesses::Look(ProcessTable& processes) {
-  return Look(processes, processes.FindProcessIds(kClientUxExeName));
-}
-
-std::vector<UiProcesses::Entry> UiProcesses::Look(ProcessTable& processes,
-                                                  const std::vector<std::uint32_t>& processIds) {
+UiProcesses::Now UiProcesses::Look(ProcessTable& processes,
+                                   const std::vector<RunningProcess>& running) {
   const std::lock_guard lock(mutex_);
-  std::vector<Entry> now;
-  for (const std::uint32_t processId : processIds) {
-    const auto known = std::find_if(known_.begin(), known_.end(), [&](const Entry& entry) {
-      return entry.processId == processId;
-    });
-    if (known != known_.end()) {
-      now.push_back(*known);
-      continue;
+  std::vector<Known> now;
+  Now result;
+  for (const RunningProcess& process : running) {
+    // A process ID the system has given again to a new process is a new process.
+    const auto known = std::find_if(known_.begin(), known_.end(),
+                                    [&](const Known& k) { return k.entry.process == process; });
+    Known entry = known != known_.end() ? *known : Known{{process, {}, {}}, 0};
+    const bool retry = entry.entry.status == CommandLineRead::Status::kUnavailable;
+    if (known == known_.end() || (retry && entry.reads < kReadsPerProcess)) {
+      CommandLineRead read = processes.ReadCommandLine(process.processId);
+      ++entry.reads;
+      entry.entry.status = read.status;
+      if (read.status == CommandLineRead::Status::kRead)
+        entry.entry.line = ParseUiCommandLine(read.line);
+      result.pending = result.pending || (read.status == CommandLineRead::Status::kUnavailable &&
+                              entry.reads < kReadsPerProcess);
     }
-    CommandLineRead read = processes.ReadCommandLine(processId);
-    Entry entry{processId, read.status, {}};
-    if (read.status == CommandLineRead::Status::kRead) entry.line = ParseUiCommandLine(read.line);
     now.push_back(std::move(entry));
   }
-  known_.clear();
-  for (const Entry& entry : now)
-    if (entry.status != CommandLineRead::Status::kUnavailable) known_.push_back(entry);
-  return now;
+  known_ = now;
+  result.entries.reserve(now.size());
+  for (Known& known : now) result.entries.push_back(std::move(known.entry));
+  return result;
 }
 
 }  // namespace tarnwick

@@ -14,19 +14,28 @@ namespace tarnwick {
 class UiProcesses {
  public:
   struct Entry {
-    std::uint32_t processId = 0;
+    RunningProcess process;
     CommandLineRead::Status status = CommandLineRead::Status::kUnavailable;
     UiCommandLine line;  // only for kRead
   };
-  // The UI processes running now. A line read, or refused, is kept while its process runs; one
-  // the system could not give (a process still starting) is asked for again at the next look.
-  std::vector<Entry> Look(ProcessTable& processes);
-  // The same for the UI processes `processIds`, from a look the caller has taken.
-  std::vector<Entry> Look(ProcessTable& processes, const std::vector<std::uint32_t>& processIds);
+  struct Now {
+    std::vector<Entry> entries;
+    // A line the system could not give yet is to be asked for again at the next look.
+    bool pending = false;
+  };
+  // The UI processes `running`, from a look the caller has taken. A line read, or refused, is
+  // kept while its process runs; one the system could not give (a process still starting) is
+  // asked for again at the next look, up to kReadsPerProcess times in all.
+  Now Look(ProcessTable& processes, const std::vector<RunningProcess>& running);
+  static constexpr int kReadsPerProcess = 8;
 
  private:
+  struct Known {
+    Entry entry;
+    int reads = 0;
+  };
   std::mutex mutex_;
-  std::vector<Entry> known_;
+  std::vector<Known> known_;
 };
 
 }  // namespace tarnwick

@@ -267,7 +267,7 @@ TEST(ClientWatch, SearchInBackgroundFindsClientsThatStartLaterAndAfterAnExit) {
   EXPECT_EQ(fake.services.messages.size(), 1u);
 }
 
-TEST(ClientWatch, SearchWalksTheListOnlyWhenItsMarkChangesOrAClientRuns) {
+TEST(ClientWatch, SearchWalksTheListOnlyWhenItsMarkChangesOrAWatchedFileDoes) {
   WatchedClient fake;
   fake.watch.SearchInBackground(kNeverMilliseconds);
   fake.processes.mark = 100;
@@ -276,15 +276,18 @@ TEST(ClientWatch, SearchWalksTheListOnlyWhenItsMarkChangesOrAClientRuns) {
     for (int i = 0; i < looks; ++i) fake.watch.SearchOnce();
     return fake.processes.walks;
   };
+  fake.watch.Start();
   EXPECT_EQ(walksAfter(1), 1);
   EXPECT_EQ(walksAfter(ClientWatch::kLooksPerWalk - 1), 0) << "walked a quiet list";
   // Should a client start with the list's mark unchanged, a walk still finds it in time.
-  fake.Run(7, "");
+  fake.processes.processes.push_back({7, "LeagueClient.exe", ""});
   EXPECT_EQ(walksAfter(1), 1);
-  // A client without its lockfile yet is looked at again at every look.
-  EXPECT_EQ(walksAfter(3), 3);
-  fake.WriteLockfile(LockfileOf(7));
-  fake.watch.SearchOnce();
+  // A client without its pair yet is not looked at again while nothing changes.
+  EXPECT_EQ(walksAfter(ClientWatch::kLooksPerWalk - 1), 0) << "walked while nothing changed";
+  // Its lockfile, beside the path box's text, is told of by the system.
+  fake.files.files["C:\\typed\\lockfile"] = LockfileOf(7);
+  fake.files.watched.at("C:\\typed\\lockfile")();
+  EXPECT_EQ(walksAfter(1), 1);
   fake.services.RunWindowRoutines();
   EXPECT_EQ(fake.watch.followed(), 7u);
 
@@ -433,9 +436,13 @@ TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdminist
     const ShownMessage told{c.elevated ? kLockfileError : kElevatedHint, MessageIcon::kNone};
     EXPECT_EQ(fake.services.messages, std::vector<ShownMessage>{told});
 
-    // Another client is asked about again.
+    // Another client is asked about again, of a UI process started after it.
     fake.processes.End(7);
     fake.Run(9, "");
+    EXPECT_FALSE(LoadClientCredentials(fake.program));
+    EXPECT_EQ(fake.services.questions.size(), static_cast<std::size_t>(c.questions))
+        << "a UI process started before the client was taken for its";
+    fake.RunUi(21, CommandLineRead{CommandLineRead::Status::kDenied, {}});
     fake.services.messages.clear();
     fake.services.questions.clear();
     EXPECT_FALSE(LoadClientCredentials(fake.program));
@@ -468,10 +475,8 @@ TEST(ClientWatch, TheSystemTellsOfTheFollowedClientsLockfileInsteadOfATimer) {
     for (int change = 0; change < 3; ++change) fake.files.watched[lockfile]();
     fake.services.RunWindowRoutines();
     EXPECT_EQ(fake.files.reads.size(), reads + 1);
-    EXPECT_EQ(fake.watch.followed(), 0u) << "the new pair is a new client";
-    fake.watch.SearchOnce();
-    fake.services.RunWindowRoutines();
     EXPECT_EQ(fake.watch.followed(), 7u);
+    EXPECT_TRUE(fake.LabelsAtStart()) << "the new pair is a new client";
     EXPECT_EQ(FakeProgram::fetched.back(), (ClientCredentials{"6000", "new"}));
   }
   // Without a handle to wait on for its exit, the client is looked at on the timer.

@@ -14,6 +14,7 @@ std::string U8(std::u8string_view text) {
 const Text kNotRunning = "游戏未运行";
 const Text kLockfileError = "lockfile文件读取错误";
 const Text kWrongFile = "请选择正确的文件";
+const Text kStarting = "未能从游戏客户端读取端口和密码，客户端可能仍在启动。请稍后点击初始化。";
 // Paths are UTF-8; the tool's own texts are code page 936.
 const std::string kClientPath = U8(u8"D:\\游戏\\LeagueClient\\LeagueClient.exe");
 const std::string kLockfilePath = U8(u8"D:\\游戏\\LeagueClient\\lockfile");
@@ -80,13 +81,13 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
        false,
        {{kLockfileError, MessageIcon::kNone}},
        kOld},
-      {"unreadable lockfile",
+      {"no lockfile: a client still starting, or the edition that writes none",
        "LeagueClient.exe",
        kClientPath,
        "",
        kLockfilePath,
        false,
-       {{kLockfileError, MessageIcon::kNone}},
+       {{kStarting, MessageIcon::kNone}},
        kOld},
       {"lockfile of a client that has ended",
        "LeagueClient.exe",
@@ -269,10 +270,16 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
        1},
       {"client path read but no lockfile there",
        {{7, "LeagueClient.exe", kClientPath}},
-       initialLockfile,
+       "C:\\elsewhere\\lockfile",
        kClientPath,
-       {{kLockfileError, MessageIcon::kNone}},
+       {{kStarting, MessageIcon::kNone}},
        0},
+      {"its lockfile beside the box's text, its folder spelt otherwise",
+       {{7, "LeagueClient.exe", kClientPath}},
+       initialLockfile,
+       initial,
+       {},
+       1},
   };
   for (const LocateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,6 +362,8 @@ TEST(LoadClientCredentials, WithoutALockfileReadsTheCommandLineOfTheChosenClient
       {"a UI process of a client that does not run", kClientPath,
        "p " + pair + R"("--app-pid=101")", false},
   };
+  // The client the box names runs, but nothing gives its pair: it is still starting.
+  const Text told[] = {kStarting, kLockfileError, kLockfileError, kStarting};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeProgram fake;
@@ -369,8 +378,8 @@ TEST(LoadClientCredentials, WithoutALockfileReadsTheCommandLineOfTheChosenClient
       EXPECT_EQ(FakeProgram::fetched, std::vector{*loaded});
       EXPECT_TRUE(fake.services.messages.empty());
     } else {
-      const ShownMessage told{kLockfileError, MessageIcon::kNone};
-      EXPECT_EQ(fake.services.messages, std::vector{told});
+      const ShownMessage message{told[&c - cases], MessageIcon::kNone};
+      EXPECT_EQ(fake.services.messages, std::vector{message});
     }
   }
 }

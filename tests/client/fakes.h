@@ -1,6 +1,7 @@
 // Fakes of the client's seams: a process list, a file system and the browse dialog.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <vector>
@@ -10,10 +11,17 @@
 
 namespace tarnwick {
 
+// Each process starts after those made before it, unless the test says when.
+inline std::uint64_t NextFakeStart() {
+  static std::atomic<std::uint64_t> last{1000};
+  return ++last;
+}
+
 struct FakeProcess {
   std::uint32_t processId;
   Text exeName;
   std::string imagePath;  // UTF-8
+  std::uint64_t startTime = NextFakeStart();
 };
 
 class FakeProcessTable : public ProcessTable {
@@ -39,14 +47,14 @@ class FakeProcessTable : public ProcessTable {
       if (ExeNameMatches(process.exeName, exeName, false)) found.push_back(process.processId);
     return found;
   }
-  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> FindProcessIds(
+  std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> ListProcesses(
       std::string_view exeName, std::string_view otherExeName) override {
     ++walks;
-    std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> found;
+    std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> found;
     for (const FakeProcess& process : processes) {
-      if (ExeNameMatches(process.exeName, exeName, false)) found.first.push_back(process.processId);
-      if (ExeNameMatches(process.exeName, otherExeName, false))
-        found.second.push_back(process.processId);
+      const RunningProcess running{process.processId, process.startTime};
+      if (ExeNameMatches(process.exeName, exeName, false)) found.first.push_back(running);
+      if (ExeNameMatches(process.exeName, otherExeName, false)) found.second.push_back(running);
     }
     return found;
   }

@@ -108,8 +108,8 @@ void ClientWatch::SearchOnce() {
       if (followed_ == 0) TellClientElevated(program_, processId, false);
     });
   }
-  if (!client->Ready() || (client->pairProcess.processId != 0 &&
-                           client->pairProcess == searchFor.endedPairProcess))
+  if (!client->Ready() ||
+      (client->pairProcess.processId != 0 && client->pairProcess == searchFor.endedPairProcess))
     return;
   if (search_) search_->Pause();
   program_.services.RunOnWindowThread([this, found = *client] { OnFound(found); });

@@ -94,8 +94,8 @@ class ClientWatch {
   std::atomic<bool> lookAgain_ = true;
   // What the window's thread tells the search when it resumes it.
   struct SearchFor {
-    std::string typedPath;       // the path box's text, for a process whose path cannot be read
-    std::uint32_t awaited = 0;   // the followed client whose pair is read again; 0: any client
+    std::string typedPath;      // the path box's text, for a process whose path cannot be read
+    std::uint32_t awaited = 0;  // the followed client whose pair is read again; 0: any client
     RunningProcess endedPairProcess;
   };
   std::mutex mutex_;

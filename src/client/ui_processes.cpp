@@ -22,7 +22,7 @@ UiProcesses::Now UiProcesses::Look(ProcessTable& processes,
       if (read.status == CommandLineRead::Status::kRead)
         entry.entry.line = ParseUiCommandLine(read.line);
       result.pending = result.pending || (read.status == CommandLineRead::Status::kUnavailable &&
-                              entry.reads < kReadsPerProcess);
+                                          entry.reads < kReadsPerProcess);
     }
     now.push_back(std::move(entry));
   }

@@ -51,7 +51,7 @@ void ClientWatch::WatchLockfile(std::string_view lockfilePath) {
   lockfileWatch_ = program_.files.WatchFile(lockfilePath, [this] { OnLockfileChanged(); });
 }
 
-void ClientWatch::WatchPairProcess(const RunningProcess& process) {
+void ClientWatch::WatchPairProcess(const ListedProcess& process) {
   pairProcessWatch_.reset();
   pairProcess_ = process;
   if (process.processId == 0) return;
@@ -71,7 +71,7 @@ void ClientWatch::OnLockfileChanged() {
   });
 }
 
-void ClientWatch::OnPairProcessExited(const RunningProcess& process) {
+void ClientWatch::OnPairProcessExited(const ListedProcess& process) {
   if (followed_ == 0 || process != pairProcess_) return;
   pairProcessWatch_.reset();
   endedPairProcess_ = process;

@@ -71,10 +71,10 @@ class ClientWatch {
   // shows for a moment after its end.
   bool FromEndedProcess(const FoundClient& client) const;
   void WatchLockfile(std::string_view lockfilePath);
-  void WatchPairProcess(const RunningProcess& process);
+  void WatchPairProcess(const ListedProcess& process);
   // From the lockfile watch's thread.
   void OnLockfileChanged();
-  void OnPairProcessExited(const RunningProcess& process);
+  void OnPairProcessExited(const ListedProcess& process);
   // On the window's thread: the search looks for any client while none is followed, and for
   // the followed one's pair while it is read again.
   void ResumeSearch();
@@ -82,10 +82,10 @@ class ClientWatch {
   Program& program_;
   std::uint32_t followed_ = 0;
   ClientCredentials followedPair_;  // what its lockfile or command line gave when followed
-  RunningProcess pairProcess_;      // the UI process that gave it; 0 when none did
+  ListedProcess pairProcess_;       // the UI process that gave it; 0 when none did
   // While the pair is read again: the UI process it came from, if that has ended.
   bool awaitingPair_ = false;
-  RunningProcess endedPairProcess_;
+  ListedProcess endedPairProcess_;
   std::unique_ptr<ExitWatch> exitWatch_;
   std::unique_ptr<ExitWatch> pairProcessWatch_;
   // A change of the followed client's lockfile waits on the window's thread.
@@ -96,7 +96,7 @@ class ClientWatch {
   struct SearchFor {
     std::string typedPath;      // the path box's text, for a process whose path cannot be read
     std::uint32_t awaited = 0;  // the followed client whose pair is read again; 0: any client
-    RunningProcess endedPairProcess;
+    ListedProcess endedPairProcess;
   };
   std::mutex mutex_;
   SearchFor searchFor_;

@@ -24,7 +24,7 @@ namespace {
 // asks for it.
 class Look {
  public:
-  Look(Program& program, std::string_view typedPath, std::vector<RunningProcess> uiProcesses)
+  Look(Program& program, std::string_view typedPath, std::vector<ListedProcess> uiProcesses)
       : program_(program), typedPath_(typedPath), uiRunning_(std::move(uiProcesses)) {}
 
   Program& program() { return program_; }
@@ -46,7 +46,7 @@ class Look {
  private:
   Program& program_;
   std::string_view typedPath_;
-  std::vector<RunningProcess> uiRunning_;
+  std::vector<ListedProcess> uiRunning_;
   std::optional<LockfileRead> typedLockfile_;
   std::optional<std::vector<UiProcesses::Entry>> ui_;
   bool pending_ = false;
@@ -113,7 +113,7 @@ ClientsNow LookAtClients(Program& program, std::string_view typedPath) {
       program.processes.ListProcesses(kClientExeName, kClientUxExeName);
   Look look(program, typedPath, std::move(uiProcesses));
   ClientsNow now;
-  for (const RunningProcess& process : clientProcesses) {
+  for (const ListedProcess& process : clientProcesses) {
     FoundClient client;
     client.process = process;
     client.imagePath = program.processes.GetProcessImagePath(process.processId);

@@ -38,7 +38,7 @@ enum class NoPair {
 enum class PairSource { kNone, kLockfile, kCommandLine };
 
 struct FoundClient {
-  RunningProcess process;
+  ListedProcess process;
   std::string imagePath;  // UTF-8; empty when it cannot be read
   // Where its lockfile is: beside its image, or beside the path box's text when the image's
   // path cannot be read or the lockfile there names it.
@@ -47,7 +47,7 @@ struct FoundClient {
   NoPair noPair = NoPair::kStarting;
   PairSource source = PairSource::kNone;
   // The UI process whose line gave the pair: its end makes the pair stale. 0 when none did.
-  RunningProcess pairProcess;
+  ListedProcess pairProcess;
   bool Ready() const { return credentials.has_value(); }
 };
 

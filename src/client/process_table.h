@@ -22,12 +22,12 @@ class ExitWatch {
 
 // A process of the list: its ID and when it started, as the system's creation time (100 ns
 // units since 1601); 0 when the system gives none.
-struct RunningProcess {
+struct ListedProcess {
   std::uint32_t processId = 0;
   std::uint64_t startTime = 0;
-  bool operator==(const RunningProcess&) const = default;
+  bool operator==(const ListedProcess&) const = default;
   // Whether it started after `other`; either time unknown gives true.
-  bool StartedAfter(const RunningProcess& other) const {
+  bool StartedAfter(const ListedProcess& other) const {
     return startTime == 0 || other.startTime == 0 || startTime > other.startTime;
   }
 };
@@ -50,7 +50,7 @@ class ProcessTable {
   // Every match, in the system's order.
   virtual std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) = 0;
   // Every match of each of two names, in the system's order, from one look at the list.
-  virtual std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> ListProcesses(
+  virtual std::pair<std::vector<ListedProcess>, std::vector<ListedProcess>> ListProcesses(
       std::string_view exeName, std::string_view otherExeName) = 0;
   // Whether `processId` runs now with that executable name (ASCII case ignored).
   virtual bool IsRunningAs(std::uint32_t processId, std::string_view exeName) = 0;

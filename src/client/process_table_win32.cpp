@@ -61,7 +61,7 @@ std::uint32_t WalkProcesses(Visit visit) {
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(entry.UniqueProcessId));
     const std::wstring_view name(entry.ImageName.Buffer,
                                  entry.ImageName.Buffer ? entry.ImageName.Length / 2 : 0);
-    const RunningProcess process{processId, static_cast<std::uint64_t>(entry.CreateTime.QuadPart)};
+    const ListedProcess process{processId, static_cast<std::uint64_t>(entry.CreateTime.QuadPart)};
     if (visit(process, TextFromWide(name))) return processId;
     if (entry.NextEntryOffset == 0) break;
     offset += entry.NextEntryOffset;
@@ -77,7 +77,7 @@ bool ToolhelpProcessTable::ProcessExists(std::string_view exeName, bool caseSens
     return true;
   }
   bool found = false;
-  const std::uint32_t processId = WalkProcesses([&](const RunningProcess&, const Text& name) {
+  const std::uint32_t processId = WalkProcesses([&](const ListedProcess&, const Text& name) {
     found = ExeNameMatches(name, exeName, caseSensitive);
     return found;
   });
@@ -89,7 +89,7 @@ bool ToolhelpProcessTable::ProcessExists(std::string_view exeName, bool caseSens
 }
 
 std::uint32_t ToolhelpProcessTable::FindProcessId(std::string_view exeName, bool caseSensitive) {
-  return WalkProcesses([&](const RunningProcess& process, const Text& name) {
+  return WalkProcesses([&](const ListedProcess& process, const Text& name) {
     // The system idle process has ID 0, which also means "none" here.
     return process.processId != 0 && ExeNameMatches(name, exeName, caseSensitive);
   });
@@ -97,7 +97,7 @@ std::uint32_t ToolhelpProcessTable::FindProcessId(std::string_view exeName, bool
 
 std::vector<std::uint32_t> ToolhelpProcessTable::FindProcessIds(std::string_view exeName) {
   std::vector<std::uint32_t> found;
-  WalkProcesses([&](const RunningProcess& process, const Text& name) {
+  WalkProcesses([&](const ListedProcess& process, const Text& name) {
     if (process.processId != 0 && ExeNameMatches(name, exeName, false))
       found.push_back(process.processId);
     return false;
@@ -105,10 +105,10 @@ std::vector<std::uint32_t> ToolhelpProcessTable::FindProcessIds(std::string_view
   return found;
 }
 
-std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>>
+std::pair<std::vector<ListedProcess>, std::vector<ListedProcess>>
 ToolhelpProcessTable::ListProcesses(std::string_view exeName, std::string_view otherExeName) {
-  std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> found;
-  WalkProcesses([&](const RunningProcess& process, const Text& name) {
+  std::pair<std::vector<ListedProcess>, std::vector<ListedProcess>> found;
+  WalkProcesses([&](const ListedProcess& process, const Text& name) {
     if (process.processId == 0) return false;
     if (ExeNameMatches(name, exeName, false)) found.first.push_back(process);
     if (ExeNameMatches(name, otherExeName, false)) found.second.push_back(process);

@@ -11,7 +11,7 @@ class ToolhelpProcessTable final : public ProcessTable {
   bool ProcessExists(std::string_view exeName, bool caseSensitive = false) override;
   std::uint32_t FindProcessId(std::string_view exeName, bool caseSensitive = false) override;
   std::vector<std::uint32_t> FindProcessIds(std::string_view exeName) override;
-  std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> ListProcesses(
+  std::pair<std::vector<ListedProcess>, std::vector<ListedProcess>> ListProcesses(
       std::string_view exeName, std::string_view otherExeName) override;
   bool IsRunningAs(std::uint32_t processId, std::string_view exeName) override;
   std::string GetProcessImagePath(std::uint32_t processId) override;

@@ -5,11 +5,11 @@
 namespace tarnwick {
 
 UiProcesses::Now UiProcesses::Look(ProcessTable& processes,
-                                   const std::vector<RunningProcess>& running) {
+                                   const std::vector<ListedProcess>& running) {
   const std::lock_guard lock(mutex_);
   std::vector<Known> now;
   Now result;
-  for (const RunningProcess& process : running) {
+  for (const ListedProcess& process : running) {
     // A process ID the system has given again to a new process is a new process.
     const auto known = std::find_if(known_.begin(), known_.end(),
                                     [&](const Known& k) { return k.entry.process == process; });

@@ -14,7 +14,7 @@ namespace tarnwick {
 class UiProcesses {
  public:
   struct Entry {
-    RunningProcess process;
+    ListedProcess process;
     CommandLineRead::Status status = CommandLineRead::Status::kUnavailable;
     UiCommandLine line;  // only for kRead
   };
@@ -26,7 +26,7 @@ class UiProcesses {
   // The UI processes `running`, from a look the caller has taken. A line read, or refused, is
   // kept while its process runs; one the system could not give (a process still starting) is
   // asked for again at the next look, up to kReadsPerProcess times in all.
-  Now Look(ProcessTable& processes, const std::vector<RunningProcess>& running);
+  Now Look(ProcessTable& processes, const std::vector<ListedProcess>& running);
   static constexpr int kReadsPerProcess = 8;
 
  private:

@@ -20,6 +20,7 @@ const std::string kLockfilePath = U8(u8"D:\\游戏\\LeagueClient\\lockfile");
 const std::string kDecoyPath = U8(u8"C:\\其他\\LeagueClient.exe");
 const Text kNotRunning = "游戏未运行";
 const Text kLockfileError = "lockfile文件读取错误";
+const Text kStarting = "未能从游戏客户端读取端口和密码，客户端可能仍在启动。请稍后点击初始化。";
 
 std::string LockfileOf(std::uint32_t processId, const std::string& port = "5000",
                        const std::string& password = "pw") {
@@ -394,6 +395,113 @@ TEST(ClientWatch, LockfileComesFirstAndTheCommandLineIsReadOncePerProcess) {
   fake.services.RunWindowRoutines();
   EXPECT_EQ(fake.watch.followed(), 9u);
   EXPECT_EQ(FakeProgram::fetched.back(), (ClientCredentials{"6000", "new"}));
+}
+
+std::string PairFor(const std::string& port, const std::string& token, const std::string& tie) {
+  return "p \"--remoting-auth-token=" + token + "\" \"--app-port=" + port + "\" " + tie;
+}
+const std::string kByFolder = "\"--install-directory=" + U8(u8"D:\\游戏\\LeagueClient") + "\"";
+
+// A UI process belongs to a client only if it started after it: one an earlier client left
+// running names a port nobody listens on any more.
+TEST(ClientWatch, OnlyAUiProcessThatStartedAfterTheClientGivesItsPair) {
+  for (const std::string& tie : {kByFolder, std::string(R"("--app-pid=9")")}) {
+    SCOPED_TRACE(tie);
+    WithUiProcess fake;
+    fake.watch.SearchInBackground(kNeverMilliseconds);
+    fake.Run(7, "");
+    // The line of a client that crashed: tied by its folder, or naming a process ID the
+    // system has since given to the new client.
+    fake.RunUi(20, PairFor("1111", "old", tie));
+    fake.processes.End(7);
+    fake.Run(9, "");
+    fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
+    OnMainWindowCreated(fake.program, fake.watch);
+    for (int look = 0; look < 3; ++look) fake.watch.SearchOnce();
+    fake.services.RunWindowRoutines();
+    EXPECT_EQ(fake.watch.followed(), 0u) << "followed with a dead pair";
+    EXPECT_TRUE(fake.services.messages.empty());
+    EXPECT_FALSE(LoadClientCredentials(fake.program));
+    EXPECT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kStarting, MessageIcon::kNone}}));
+
+    // Its own UI process starts; of two that qualify, the newer is taken.
+    fake.RunUi(21, PairFor("2222", "first", tie));
+    fake.RunUi(22, PairFor("3333", "second", tie));
+    fake.processes.mark = 1;
+    fake.watch.SearchOnce();
+    fake.services.RunWindowRoutines();
+    EXPECT_EQ(fake.watch.followed(), 9u);
+    EXPECT_EQ(FakeProgram::fetched, (std::vector<ClientCredentials>{{"3333", "second"}}));
+  }
+}
+
+// The UI process the followed client's pair came from ends while the client runs on: the pair
+// is read again from the one that follows it. Another pair is a new client at once; the same
+// pair changes nothing; until one comes, the labels stay and the search waits for it.
+TEST(ClientWatch, TheUiProcessThePairCameFromIsWatchedLikeTheClient) {
+  struct Case {
+    const char* name;
+    bool successorFirst;  // it has started by the time the end is told
+    std::string port, token;
+    bool newClient;
+  };
+  const Case cases[] = {
+      {"a new pair, its UI process already there", true, "4444", "new", true},
+      {"a new pair, its UI process started later", false, "4444", "new", true},
+      {"the same pair again", false, "2222", "tok", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithUiProcess fake;
+    fake.watch.SearchInBackground(kNeverMilliseconds);
+    fake.processes.mark = 1;
+    fake.Run(9, "");
+    fake.RunUi(21, UiLine(R"("--app-pid=9")"));
+    OnMainWindowCreated(fake.program, fake.watch);
+    ASSERT_EQ(fake.watch.followed(), 9u);
+    ASSERT_EQ(fake.processes.exitCallbacks.count(21), 1u) << "its exit is not waited for";
+    EXPECT_FALSE(fake.watch.NeedsTicks());
+
+    const std::string line = PairFor(c.port, c.token, R"("--app-pid=9")");
+    if (c.successorFirst) fake.RunUi(22, line);
+    fake.processes.End(21);
+    fake.services.RunWindowRoutines();
+    if (!c.successorFirst) {
+      EXPECT_EQ(fake.services.texts[Control::标签_名], "shown") << "labels reset before a pair";
+      EXPECT_EQ(fake.watch.followed(), 9u);
+      fake.watch.SearchOnce();
+      fake.services.RunWindowRoutines();
+      EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+      // A new UI process changes the list's mark.
+      fake.RunUi(22, line);
+      fake.processes.mark = 2;
+      fake.watch.SearchOnce();
+      fake.services.RunWindowRoutines();
+    }
+    EXPECT_EQ(fake.watch.followed(), 9u);
+    EXPECT_EQ(fake.LabelsAtStart(), c.newClient);
+    const ClientCredentials pair{Text(c.port), Text(c.token)};
+    EXPECT_EQ(FakeProgram::fetched.back(), pair);
+    EXPECT_EQ(FakeProgram::fetched.size(), c.newClient ? 2u : 1u);
+    EXPECT_EQ(fake.state.Credentials(), c.newClient ? pair : kUiPair);
+    EXPECT_EQ(fake.processes.exitCallbacks.count(22), 1u) << "the new UI process is not watched";
+    EXPECT_TRUE(fake.services.messages.empty());
+  }
+}
+
+TEST(ClientWatch, ALineTheSystemCannotGiveYetIsAskedForAgainThenLeftAlone) {
+  WithUiProcess fake;
+  fake.watch.SearchInBackground(kNeverMilliseconds);
+  fake.processes.mark = 1;
+  fake.Run(9, "");
+  fake.RunUi(21, CommandLineRead{});
+  fake.watch.Start();
+  for (int look = 0; look < 3 * UiProcesses::kReadsPerProcess; ++look) fake.watch.SearchOnce();
+  EXPECT_EQ(fake.processes.commandLineReads, UiProcesses::kReadsPerProcess);
+  // Then only the walk that stands in for an unchanged mark is left.
+  fake.processes.walks = 0;
+  for (int look = 0; look < 3 * ClientWatch::kLooksPerWalk; ++look) fake.watch.SearchOnce();
+  EXPECT_EQ(fake.processes.walks, 3);
 }
 
 TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdministrator) {

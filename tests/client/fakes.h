@@ -47,12 +47,12 @@ class FakeProcessTable : public ProcessTable {
       if (ExeNameMatches(process.exeName, exeName, false)) found.push_back(process.processId);
     return found;
   }
-  std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> ListProcesses(
+  std::pair<std::vector<ListedProcess>, std::vector<ListedProcess>> ListProcesses(
       std::string_view exeName, std::string_view otherExeName) override {
     ++walks;
-    std::pair<std::vector<RunningProcess>, std::vector<RunningProcess>> found;
+    std::pair<std::vector<ListedProcess>, std::vector<ListedProcess>> found;
     for (const FakeProcess& process : processes) {
-      const RunningProcess running{process.processId, process.startTime};
+      const ListedProcess running{process.processId, process.startTime};
       if (ExeNameMatches(process.exeName, exeName, false)) found.first.push_back(running);
       if (ExeNameMatches(process.exeName, otherExeName, false)) found.second.push_back(running);
     }

@@ -150,6 +150,29 @@ TEST_F(ProcessTableTest, ReadsAnotherProcesssCommandLineWhole) {
   EXPECT_EQ(table.ReadCommandLine(0xFFFFFFF0u).status, CommandLineRead::Status::kUnavailable);
 }
 
+// A UI process belongs to a client only if it started after it: the list's start times tell.
+TEST_F(ProcessTableTest, ListsBothNamesWithWhenEachStarted) {
+  const std::wstring folder = TestFolder(L"listed");
+  RunningProcess client = RunningProcess::StartStandIn(folder, L"LeagueClient.exe");
+  Sleep(50);
+  RunningProcess ui = RunningProcess::StartStandIn(folder, L"LeagueClientUx.exe");
+  ASSERT_NE(client.processId(), 0u);
+  ASSERT_NE(ui.processId(), 0u);
+
+  const auto [clients, uis] = table.ListProcesses("LeagueClient.exe", "leagueclientux.exe");
+  ASSERT_EQ(clients.size(), 1u);
+  ASSERT_EQ(uis.size(), 1u);
+  EXPECT_EQ(clients[0].processId, client.processId());
+  EXPECT_EQ(uis[0].processId, ui.processId());
+  FILETIME created{}, unused{};
+  ASSERT_TRUE(GetProcessTimes(client.handle(), &created, &unused, &unused, &unused));
+  EXPECT_EQ(clients[0].startTime,
+            (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime);
+  EXPECT_GT(uis[0].startTime, clients[0].startTime);
+  EXPECT_TRUE(uis[0].StartedAfter(clients[0]));
+  EXPECT_FALSE(clients[0].StartedAfter(uis[0]));
+}
+
 TEST_F(ProcessTableTest, UnknownProcessGivesAnEmptyPath) {
   EXPECT_EQ(table.GetProcessImagePath(0xFFFFFFF0u), "");
 }

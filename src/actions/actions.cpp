@@ -237,6 +237,7 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials,
               services.ShowStartText(label);
             return;
           }
+          program.state.RememberPlayer(credentials, profile->name);
           services.SetControlUtf8(Control::标签_名, profile->name);
           services.SetControlUtf8(Control::标签_等级, profile->level);
           services.SetControlUtf8(Control::标签_经验, profile->experience);

@@ -48,6 +48,7 @@ bool MainWindow::Create(Program& program) {
   program_ = &program;
   watch_ = std::make_unique<ClientWatch>(program);
   watch_->SearchInBackground(kClientSearchMilliseconds);
+  program.chooser = watch_.get();
   INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&common);
 

@@ -25,6 +25,20 @@ bool ClientState::FirstElevationQuestion(std::uint32_t processId) {
   return true;
 }
 
+void ClientState::RememberPlayer(const ClientCredentials& credentials, std::string name) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(players_, [&](const auto& player) { return player.first == credentials; });
+  players_.emplace_back(credentials, std::move(name));
+  if (players_.size() > kPlayersKept) players_.pop_front();
+}
+
+std::string ClientState::PlayerOf(const ClientCredentials& credentials) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [client, name] : players_)
+    if (client == credentials) return name;
+  return {};
+}
+
 Text ClientState::BrowseInitialPath() const {
   std::lock_guard lock(mutex_);
   return browseInitialPath_;
@@ -39,6 +53,7 @@ void ClientState::Release() {
   std::lock_guard lock(mutex_);
   Text().swap(credentials_.clientPassword);
   Text().swap(credentials_.clientPort);
+  players_.clear();
   Text().swap(browseInitialPath_);
 }
 

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "text/text.h"
 
@@ -25,9 +28,15 @@ class ClientState {
   // True the first time for each client process: whether to start again as administrator
   // is asked once per client.
   bool FirstElevationQuestion(std::uint32_t processId);
+  // The player of the client with `credentials` as its profile last named them (UTF-8), for
+  // 获取's menu of several clients; empty when it has not answered. The last kPlayersKept are
+  // kept.
+  void RememberPlayer(const ClientCredentials& credentials, std::string name);
+  std::string PlayerOf(const ClientCredentials& credentials) const;
+  static constexpr std::size_t kPlayersKept = 16;
   Text BrowseInitialPath() const;
   void SetBrowseInitialPath(Text path);
-  // Empties the password, the port and the browse path, in that order.
+  // Empties the password, the port, the players and the browse path, in that order.
   void Release();
 
  private:
@@ -35,6 +44,7 @@ class ClientState {
   ClientCredentials credentials_;
   Text browseInitialPath_;
   std::uint32_t askedElevationFor_ = 0;
+  std::deque<std::pair<ClientCredentials, std::string>> players_;
 };
 
 // The exit hook.

@@ -160,7 +160,15 @@ void ClientWatch::KeepFollowing(const FoundClient& client) {
     WatchPairProcess(client.pairProcess);
 }
 
-void ClientWatch::Follow(const FoundClient& client) {
+bool ClientWatch::Choose(const FoundClient& client) {
+  if (!client.Ready()) return false;
+  if (client.process.processId == followed_ && *client.credentials == followedPair_) return false;
+  if (followed_ != 0) StopFollowing();
+  Follow(client, false);
+  return true;
+}
+
+void ClientWatch::Follow(const FoundClient& client, bool load) {
   if (search_) search_->Pause();
   followed_ = client.process.processId;
   followedPair_ = *client.credentials;
@@ -173,7 +181,8 @@ void ClientWatch::Follow(const FoundClient& client) {
   WatchLockfile(client.lockfilePath);
   WatchPairProcess(client.pairProcess);
   // Credentials a click has already loaded are not loaded again.
-  if (followedPair_ != program_.state.Credentials()) UseCredentials(program_, followedPair_);
+  if (load && followedPair_ != program_.state.Credentials())
+    UseCredentials(program_, followedPair_);
 }
 
 void ClientWatch::OnClientExited(std::uint32_t processId) {
@@ -181,6 +190,12 @@ void ClientWatch::OnClientExited(std::uint32_t processId) {
 }
 
 void ClientWatch::ClientEnded() {
+  StopFollowing();
+  lookAgain_ = true;
+  ResumeSearch();
+}
+
+void ClientWatch::StopFollowing() {
   followed_ = 0;
   awaitingPair_ = false;
   endedPairProcess_ = {};
@@ -192,8 +207,6 @@ void ClientWatch::ClientEnded() {
   program_.state.ForgetCredentials();
   for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
     program_.services.ShowStartText(label);
-  lookAgain_ = true;
-  ResumeSearch();
 }
 
 void OnMainWindowCreated(Program& program, ClientWatch& watch) {

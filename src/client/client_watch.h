@@ -16,7 +16,7 @@
 
 namespace tarnwick {
 
-class ClientWatch {
+class ClientWatch final : public ClientChooser {
  public:
   explicit ClientWatch(Program& program) : program_(program) {}
   ClientWatch(const ClientWatch&) = delete;
@@ -53,10 +53,17 @@ class ClientWatch {
   static constexpr int kLooksPerWalk = 8;
   // On the window's thread, when the process `processId` has ended.
   void OnClientExited(std::uint32_t processId);
+  // A click loaded `client` (the path box names it, or it was chosen from 获取's menu): it is
+  // followed from now on, until it ends; then the next client found is, as after any exit.
+  bool Choose(const FoundClient& client) override;
   std::uint32_t followed() const { return followed_; }
 
  private:
-  void Follow(const FoundClient& client);
+  // Without `load`, the caller has set the pair and reads the profile itself.
+  void Follow(const FoundClient& client, bool load = true);
+  // Stops following the client: its watches end, its pair is forgotten and the labels show
+  // their start texts.
+  void StopFollowing();
   // The followed client gave the pair it was followed with again, perhaps through another UI
   // process.
   void KeepFollowing(const FoundClient& client);

@@ -20,7 +20,22 @@ void UseCredentials(Program& program, const ClientCredentials& credentials) {
   StartProfileFetch(program, credentials);
 }
 
-std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
+namespace {
+
+// Takes `client`'s pair as the click's: the client followed from now on, its profile read when
+// `fetch` or when it is another client than the one followed.
+std::optional<ClientCredentials> Load(Program& program, const FoundClient& client, bool fetch) {
+  if (!client.Ready()) {
+    TellWhyNoPair(program, client, true);
+    return std::nullopt;
+  }
+  const bool another = program.chooser && program.chooser->Choose(client);
+  program.state.SetCredentials(*client.credentials);
+  if (fetch || another) StartProfileFetch(program, *client.credentials);
+  return client.credentials;
+}
+
+std::optional<ClientCredentials> LoadAtPathBox(Program& program, bool fetch) {
   if (!program.processes.ProcessExists(kClientExeName)) {
     TellClientNotRunning(program);
     return std::nullopt;
@@ -33,18 +48,28 @@ std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
     TellLockfileUnreadable(program);
     return std::nullopt;
   }
-  if (!client->Ready()) {
-    TellWhyNoPair(program, *client, true);
-    return std::nullopt;
+  return Load(program, *client, fetch);
+}
+
+// The text of `client`'s item in 获取's menu: its player where the tool has read it, else its
+// folder (UTF-8, whole in any script).
+std::string MenuItemOf(Program& program, const FoundClient& client) {
+  if (client.Ready()) {
+    std::string name = program.state.PlayerOf(*client.credentials);
+    if (!name.empty()) return name;
   }
-  program.state.SetCredentials(*client->credentials);
-  return client->credentials;
+  const std::string_view folder = FolderOf(client.lockfilePath);
+  return std::string(folder.empty() ? std::string_view(client.lockfilePath) : folder);
+}
+
+}  // namespace
+
+std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
+  return LoadAtPathBox(program, false);
 }
 
 std::optional<ClientCredentials> LoadClientCredentials(Program& program) {
-  std::optional<ClientCredentials> credentials = ReadClientCredentials(program);
-  if (credentials) StartProfileFetch(program, *credentials);
-  return credentials;
+  return LoadAtPathBox(program, true);
 }
 
 void ShowClientPath(Program& program, const FoundClient& client) {
@@ -58,9 +83,17 @@ void LocateClient(Program& program) {
   const ClientsNow now = LookAtClients(program);
   const FoundClient* client = FirstClient(now);
   if (!client) return TellClientNotRunning(program);
+  if (now.clients.size() > 1) {
+    // Several clients run: the player says which one the tool is for.
+    std::vector<std::string> items;
+    items.reserve(now.clients.size());
+    for (const FoundClient& each : now.clients) items.push_back(MenuItemOf(program, each));
+    const int chosen = program.services.ShowPopupMenu(Control::按钮_获取路径, items);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= now.clients.size()) return;
+    client = &now.clients[static_cast<std::size_t>(chosen)];
+  }
   ShowClientPath(program, *client);
-  if (!client->Ready()) return TellWhyNoPair(program, *client, true);
-  UseCredentials(program, *client->credentials);
+  Load(program, *client, true);
 }
 
 }  // namespace tarnwick

@@ -37,6 +37,18 @@ class SystemFileReader final : public FileReader {
                                        std::function<void()> onChange) override;
 };
 
+struct FoundClient;
+// What the program follows: told when a click has loaded a client, which is then the one the
+// labels, the event stream and the lobby buttons belong to.
+class ClientChooser {
+ public:
+  virtual ~ClientChooser() = default;
+  // On the window's thread, with a client that has a pair. True when another client than the
+  // one followed is followed from now on: its labels show their start texts until its profile
+  // has been read.
+  virtual bool Choose(const FoundClient& client) = 0;
+};
+
 struct Program;
 // Hands the fetch, with its own copy of the credentials, to the request worker; `done`, when
 // there is one, runs on the worker once the reply is in or the fetch has been given up.
@@ -56,6 +68,8 @@ struct Program {
   ScriptPlatform* scripts = &SystemScriptPlatform();
   // Set by the application when it follows the client's events; may stay null.
   ClientFollower* follower = nullptr;
+  // Set by the application to the watch that follows the client; may stay null.
+  ClientChooser* chooser = nullptr;
   // The client's UI processes, whose command lines name the port and password where the
   // client writes no lockfile.
   UiProcesses uiProcesses{};

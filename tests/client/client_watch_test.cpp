@@ -504,6 +504,98 @@ TEST(ClientWatch, ALineTheSystemCannotGiveYetIsAskedForAgainThenLeftAlone) {
   EXPECT_EQ(fake.processes.walks, 3);
 }
 
+// Two clients, each from its own copy of the game folder.
+struct TwoClients : WatchedClient {
+  const std::string otherPath = U8(u8"E:\\第二份\\LeagueClient\\LeagueClient.exe");
+  TwoClients() {
+    program.chooser = &watch;
+    watch.SearchInBackground(kNeverMilliseconds);
+    Run(7, LockfileOf(7, "5000", "first"));
+    RunOther(9, "second");
+  }
+  void RunOther(std::uint32_t processId, const std::string& password) {
+    processes.processes.push_back({processId, "LeagueClient.exe", otherPath});
+    files.files[U8(u8"E:\\第二份\\LeagueClient\\lockfile")] =
+        LockfileOf(processId, "6000", password);
+  }
+};
+
+TEST(ClientWatch, TheClientAClickLoadedIsTheOneFollowedUntilItEnds) {
+  TwoClients fake;
+  OnMainWindowCreated(fake.program, fake.watch);
+  ASSERT_EQ(fake.watch.followed(), 7u) << "until the player chooses, the first found";
+
+  // The player names the other in the path box, then clicks 初始化.
+  fake.services.utf8Texts[Control::编辑框_路径] = fake.otherPath;
+  ASSERT_TRUE(LoadClientCredentials(fake.program));
+  EXPECT_EQ(fake.watch.followed(), 9u);
+  EXPECT_TRUE(fake.LabelsAtStart()) << "the first client's player stayed";
+  const ClientCredentials second{"6000", "second"};
+  EXPECT_EQ(FakeProgram::fetched, (std::vector<ClientCredentials>{{"5000", "first"}, second}));
+  EXPECT_EQ(fake.state.Credentials(), second);
+  // A button's read of the same client changes nothing.
+  ASSERT_TRUE(ReadClientCredentials(fake.program));
+  EXPECT_EQ(FakeProgram::fetched.size(), 2u);
+
+  // The other client's exit and restart leave the choice as it is.
+  for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
+    fake.services.texts[label] = "shown";
+  fake.processes.End(7);
+  fake.services.RunWindowRoutines();
+  fake.Run(11, LockfileOf(11, "5001", "again"));
+  fake.watch.SearchOnce();
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 9u);
+  EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
+  EXPECT_EQ(fake.state.Credentials(), second);
+
+  // When the chosen one ends, the next client found is followed.
+  fake.processes.End(9);
+  fake.services.RunWindowRoutines();
+  fake.watch.SearchOnce();
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.followed(), 11u);
+  EXPECT_EQ(FakeProgram::fetched.back(), (ClientCredentials{"5001", "again"}));
+  EXPECT_TRUE(fake.services.messages.empty());
+}
+
+TEST(LocateClient, WithSeveralClientsOpensAMenuOfThemAndFollowsTheOneChosen) {
+  const std::string folder = U8(u8"D:\\游戏\\LeagueClient");
+  const std::string otherFolder = U8(u8"E:\\第二份\\LeagueClient");
+  struct Case {
+    const char* name;
+    int choice;
+    std::uint32_t followed;
+  };
+  const Case cases[] = {{"the second", 1, 9u}, {"the first", 0, 7u}, {"none", -1, 7u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoClients fake;
+    OnMainWindowCreated(fake.program, fake.watch);
+    // The followed client has answered with its player; the other has not.
+    fake.state.RememberPlayer({"5000", "first"}, U8(u8"玩家#CN1"));
+    fake.services.menuChoice = c.choice;
+    fake.services.utf8Texts[Control::编辑框_路径] = "C:\\typed\\LeagueClient.exe";
+
+    LocateClient(fake.program);
+
+    ASSERT_EQ(fake.services.menus.size(), 1u);
+    EXPECT_EQ(fake.services.menus[0], (std::vector<std::string>{U8(u8"玩家#CN1"), otherFolder}));
+    EXPECT_EQ(fake.watch.followed(), c.followed);
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径],
+              c.choice < 0 ? "C:\\typed\\LeagueClient.exe"
+                           : (c.choice == 1 ? fake.otherPath : kClientPath));
+    EXPECT_EQ(FakeProgram::fetched.size(), c.choice < 0 ? 1u : 2u);
+    EXPECT_TRUE(fake.services.messages.empty());
+  }
+  // With one client, 获取 opens no menu.
+  WatchedClient one;
+  one.Run(7, LockfileOf(7));
+  LocateClient(one.program);
+  EXPECT_TRUE(one.services.menus.empty());
+  EXPECT_EQ(FakeProgram::fetched.size(), 1u);
+}
+
 TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdministrator) {
   struct Case {
     const char* name;

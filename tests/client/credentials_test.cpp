@@ -261,7 +261,7 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
        initial,
        {},
        1},
-      {"of two clients, the one its lockfile names",
+      {"of two clients, the one chosen from the menu (the second)",
        {{3, "LeagueClient.exe", U8(u8"C:\\其他\\LeagueClient.exe")},
         {7, "LeagueClient.exe", kClientPath}},
        kLockfilePath,
@@ -287,12 +287,14 @@ TEST(LocateClient, ShowsThePathAndLoadsTheLockfileBesideIt) {
     fake.processes.processes = c.processes;
     fake.services.utf8Texts[Control::编辑框_路径] = initial;
     fake.files.files[c.lockfilePath] = "a:7:1:2:c";
+    fake.services.menuChoice = 1;
 
     LocateClient(fake.program);
 
     EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径], c.pathBoxAfter);
     EXPECT_EQ(fake.services.messages, c.messages);
     EXPECT_EQ(FakeProgram::fetched.size(), c.fetches);
+    EXPECT_EQ(fake.services.menus.size(), c.processes.size() > 1 ? 1u : 0u);
     if (c.processes.empty()) {
       EXPECT_TRUE(fake.files.reads.empty());
     }

@@ -5,6 +5,7 @@
 
 #include "actions/actions.h"
 #include "actions/live_client.h"
+#include "actions/player_names.h"
 #include "app/main_window_win32.h"
 #include "client/browse_win32.h"
 #include "client/process_table_win32.h"
@@ -21,6 +22,8 @@ int StartProgram(HINSTANCE instance) {
   Program program{window, processes, files, browser, state, requests, FetchPlayerProfile};
   LiveClient live(program);
   program.follower = &live;
+  PlayerNames players(program);
+  program.players = &players;
 
   const bool created = window.Create(program);
   if (created) window.RunMessageLoop();

@@ -84,10 +84,17 @@ void LocateClient(Program& program) {
   const FoundClient* client = FirstClient(now);
   if (!client) return TellClientNotRunning(program);
   if (now.clients.size() > 1) {
-    // Several clients run: the player says which one the tool is for.
+    // Several clients run: the player says which one the tool is for. Those whose players
+    // are not known yet are asked, for the next time the menu opens.
     std::vector<std::string> items;
+    std::vector<ClientCredentials> unknown;
     items.reserve(now.clients.size());
-    for (const FoundClient& each : now.clients) items.push_back(MenuItemOf(program, each));
+    for (const FoundClient& each : now.clients) {
+      items.push_back(MenuItemOf(program, each));
+      if (each.Ready() && program.state.PlayerOf(*each.credentials).empty())
+        unknown.push_back(*each.credentials);
+    }
+    if (program.players && !unknown.empty()) program.players->ReadPlayers(std::move(unknown));
     const int chosen = program.services.ShowPopupMenu(Control::按钮_获取路径, items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= now.clients.size()) return;
     client = &now.clients[static_cast<std::size_t>(chosen)];

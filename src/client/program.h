@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "client/client_follower.h"
 #include "client/client_state.h"
@@ -49,6 +50,15 @@ class ClientChooser {
   virtual bool Choose(const FoundClient& client) = 0;
 };
 
+// Reads the players of clients other than the one followed, for 获取's menu of several.
+class PlayerReader {
+ public:
+  virtual ~PlayerReader() = default;
+  // Off the window's thread and once per client: each player read goes to the client
+  // state's RememberPlayer. Never ends or delays the followed client's requests.
+  virtual void ReadPlayers(std::vector<ClientCredentials> clients) = 0;
+};
+
 struct Program;
 // Hands the fetch, with its own copy of the credentials, to the request worker; `done`, when
 // there is one, runs on the worker once the reply is in or the fetch has been given up.
@@ -70,6 +80,8 @@ struct Program {
   ClientFollower* follower = nullptr;
   // Set by the application to the watch that follows the client; may stay null.
   ClientChooser* chooser = nullptr;
+  // Set by the application; may stay null.
+  PlayerReader* players = nullptr;
   // The client's UI processes, whose command lines name the port and password where the
   // client writes no lockfile.
   UiProcesses uiProcesses{};

@@ -44,7 +44,7 @@ constexpr KnownReason kKnownReasons[] = {
     {"Invalid URI format", "这个端口上的程序没有创建房间的接口：它可能不是游戏客户端。"},
 };
 // A queue the server has not opened is refused with a bare 500.
-constexpr std::string_view kServerError = "服务器没有开放的队列，客户端会以500拒绝。";
+constexpr std::string_view kServerError = "可能是服务器没有开放这个队列：客户端对这种请求回答500。";
 
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";

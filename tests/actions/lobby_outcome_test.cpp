@@ -45,7 +45,7 @@ TEST(DescribeLobbyOutcome, Table) {
   const std::string noReason = Utf8(u8"客户端没有给出原因。");
   const std::string reasonLabel = Utf8(u8"客户端给出的原因：");
   const std::string ellipsis = Utf8(u8"…");
-  const std::string serverLine = Utf8(u8"服务器没有开放的队列，客户端会以500拒绝。");
+  const std::string serverLine = Utf8(u8"可能是服务器没有开放这个队列：客户端对这种请求回答500。");
   const std::string chinese = Repeat(Utf8(u8"房间"), 150);
   const std::string emoji = Repeat(Utf8(u8"🎮"), 201);
   struct Case {

@@ -2,10 +2,14 @@
 
 #include <initializer_list>
 #include <optional>
+// The clocks of std::chrono: <chrono> itself does not build with code page 936 as the
+// execution character set.
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "actions/client_api.h"
+#include "actions/lobby_outcome.h"
 #include "actions/typed_number.h"
 #include "client/credentials.h"
 #include "json/json_document.h"
@@ -90,39 +94,53 @@ bool IsRefusal(const WebResponse& response) {
 // status: a refused body made no lobby, while a request that failed on the way may have made
 // one, so that is the answer. `labelFor` reads only a reply whose status says a lobby was made. The
 // profile fetch that every click starts follows the lobby's answer, so that it does not compete,
-// from the other thread, with the request the user waits for.
+// from the other thread, with the request the user waits for. `tip`, when there is one, gets
+// the words for what happened to the last form sent.
 void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
                       std::vector<WebRequest> forms,
-                      Text (*labelFor)(Program& program, std::string_view reply)) {
+                      Text (*labelFor)(Program& program, std::string_view reply), LobbyTip* tip) {
   program.requests.PostAhead(
-      SessionOf(credentials),
-      [&program, button, labelFor, credentials, forms = std::move(forms)](RequestObject* object) {
+      SessionOf(credentials), [&program, button, labelFor, credentials, tip,
+                               forms = std::move(forms)](RequestObject* object) {
         Text label;
+        std::string outcome;
         bool made = false;
         try {
           WebResponse response;
+          LobbyTransport transport = LobbyTransport::kNoAnswer;
           for (const WebRequest& request : forms) {
+            const auto started = std::chrono::steady_clock::now();
             response = Send(object, request);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
+            transport = LobbyTransportOf(response.status, took.count(),
+                                         TimeoutMilliseconds(request.timeoutSeconds));
             if (!IsRefusal(response)) break;
           }
           made = IsSuccess(response);
           // An error reply made no lobby, whatever it holds: a 500 carrying canStartActivity
           // true is still a refusal.
           label = made ? labelFor(program, BodyText(response)) : Text(kFailedLabel);
+          if (tip)
+            outcome = DescribeLobbyOutcome(
+                {.transport = transport, .status = response.status, .body = BodyText(response)});
         } catch (...) {
           // Memory ran out on the reply: the user still gets the failure and the button.
           label = kFailedLabel;
+          outcome.clear();
         }
-        program.services.RunOnWindowThread(
-            [&program, button, credentials, label = std::move(label), made] {
-              // The answer of a client that has ended since would be taken for the new one's.
-              if (program.state.Credentials() == credentials) {
-                program.services.SetControlText(Control::标签_当前ID, label);
-                if (made && program.follower) program.follower->LobbyMade();
-                StartProfileFetch(program, credentials);
-              }
-              program.services.EnableControl(button, true);
-            });
+        program.services.RunOnWindowThread([&program, button, credentials, tip,
+                                            label = std::move(label), outcome = std::move(outcome),
+                                            made]() mutable {
+          // The answer of a client that has ended since would be taken for the new one's.
+          if (program.state.Credentials() == credentials) {
+            program.services.SetControlText(Control::标签_当前ID, label);
+            if (tip) tip->Show(credentials, std::move(outcome));
+            if (made && program.follower) program.follower->LobbyMade();
+            StartProfileFetch(program, credentials);
+          }
+          program.services.EnableControl(button, true);
+        });
       });
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
@@ -246,7 +264,9 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials,
   });
 }
 
-void CreateLobbyByQueue(Program& program) {
+namespace {
+
+void SendQueueLobby(Program& program, LobbyTip* tip) {
   if (!program.services.IsControlEnabled(Control::按钮_根据ID创建)) return;
   const std::optional<std::uint32_t> queueId =
       ReadTypedNumber(program.services.GetControlUtf8(Control::编辑框_queueId), 0, kMaxQueueId);
@@ -261,7 +281,17 @@ void CreateLobbyByQueue(Program& program) {
   std::vector<WebRequest> forms;
   forms.push_back(std::move(request));
   SendLobbyRequest(program, Control::按钮_根据ID创建, *credentials, std::move(forms),
-                   QueueLobbyLabel);
+                   QueueLobbyLabel, tip);
+}
+
+}  // namespace
+
+void CreateLobbyByQueue(Program& program) {
+  SendQueueLobby(program, nullptr);
+}
+
+void CreateLobbyByQueueAndTell(Program& program, LobbyTip& tip) {
+  SendQueueLobby(program, &tip);
 }
 
 // The client's own list when it has been read; the published one otherwise, or when chosen.
@@ -270,7 +300,9 @@ void OpenQueueReference(Program& program) {
   program.services.OpenDocument(kQueueListAddress);
 }
 
-void CreatePracticeLobby(Program& program) {
+namespace {
+
+void SendPracticeLobby(Program& program, LobbyTip* tip) {
   if (!program.services.IsControlEnabled(Control::按钮_5V5)) return;
   const std::optional<std::uint32_t> teamSize = ReadTypedNumber(
       program.services.GetControlUtf8(Control::编辑框_几), kMinTeamSize, kMaxTeamSize);
@@ -292,7 +324,18 @@ void CreatePracticeLobby(Program& program) {
   std::vector<WebRequest> forms(2, LobbyRequest(*credentials));
   forms[0].postBytes = std::move(listed ? newer : older);
   forms[1].postBytes = std::move(listed ? older : newer);
-  SendLobbyRequest(program, Control::按钮_5V5, *credentials, std::move(forms), PracticeLobbyLabel);
+  SendLobbyRequest(program, Control::按钮_5V5, *credentials, std::move(forms), PracticeLobbyLabel,
+                   tip);
+}
+
+}  // namespace
+
+void CreatePracticeLobby(Program& program) {
+  SendPracticeLobby(program, nullptr);
+}
+
+void CreatePracticeLobbyAndTell(Program& program, LobbyTip& tip) {
+  SendPracticeLobby(program, &tip);
 }
 
 }  // namespace tarnwick

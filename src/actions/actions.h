@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "actions/lobby_outcome.h"
 #include "actions/summoner_record.h"
 #include "client/client_follower.h"
 #include "client/program.h"
@@ -46,9 +47,12 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials,
 // The lobby actions load the credentials on the window's thread, then send on the request
 // worker; the button stays disabled, and further clicks do nothing, until the label shows
 // the answer. A queue ID or team size that is not a whole number in its range is named in a
-// message and nothing is sent.
+// message and nothing is sent. The forms that tell also leave in `tip`, with the answer, what
+// happened to the request, in words.
 void CreateLobbyByQueue(Program& program);
+void CreateLobbyByQueueAndTell(Program& program, LobbyTip& tip);
 void OpenQueueReference(Program& program);
 void CreatePracticeLobby(Program& program);
+void CreatePracticeLobbyAndTell(Program& program, LobbyTip& tip);
 
 }  // namespace tarnwick

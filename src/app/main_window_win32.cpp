@@ -200,11 +200,13 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case kRunRoutinesMessage:
       RunPendingRoutines();
       TickWhileFollowing();
+      ForgetLobbyTipOfEndedClient();
       return 0;
     case WM_TIMER:
       if (wParam == kClientWatchTimer) {
         watch_->Tick();
         TickWhileFollowing();
+        ForgetLobbyTipOfEndedClient();
       } else {
         GreyIfStillDisabled(static_cast<Control>(wParam));
       }
@@ -222,6 +224,12 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The client changes on this thread, in the routines and ticks of the watch and in the clicks:
+// the words of a request to another client go, and stay gone if its pair comes back.
+void MainWindow::ForgetLobbyTipOfEndedClient() {
+  lobbyTip_.KeepOnlyFor(program_->state.Credentials());
+}
+
 void MainWindow::OnClick(Control control) {
   Program& program = *program_;
   switch (control) {
@@ -235,25 +243,31 @@ void MainWindow::OnClick(Control control) {
       ChooseClientManually(program);
       break;
     case Control::按钮_根据ID创建:
-      CreateLobbyByQueue(program);
+      CreateLobbyByQueueAndTell(program, lobbyTip_);
       break;
     case Control::按钮_根据ID创建1:
       OpenQueueReference(program);
       break;
     case Control::按钮_5V5:
-      CreatePracticeLobby(program);
+      CreatePracticeLobbyAndTell(program, lobbyTip_);
       break;
     default:
       break;
   }
+  ForgetLobbyTipOfEndedClient();
 }
 
-// The queue box names the queue whose ID it holds, when the client's list has it.
+// The queue box names the queue whose ID it holds, when the client's list has it; the
+// 创建状态 label says what happened to the last lobby request sent to the client followed.
 std::wstring MainWindow::TipFor(HWND control) {
   if (control == Item(Control::编辑框_queueId) && program_->follower) {
     const std::string name =
         program_->follower->QueueName(Utf8FromWide(ItemText(Control::编辑框_queueId)));
     if (!name.empty()) return WideFromUtf8(name);
+  }
+  if (control == Item(Control::标签_当前ID)) {
+    const std::string& outcome = lobbyTip_.TextFor(program_->state.Credentials());
+    if (!outcome.empty()) return WideFromUtf8(outcome);
   }
   return WholeTextTip(control);
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "actions/lobby_outcome.h"
 #include "app/window_layout_win32.h"
 #include "base/unique_handle_win32.h"
 #include "client/client_watch.h"
@@ -63,6 +64,7 @@ class MainWindow final : public WindowServices {
   // list of children each time.
   HWND Item(Control control) const;
   std::wstring TipFor(HWND control);
+  void ForgetLobbyTipOfEndedClient();
   std::wstring ItemText(Control control) const;
   void SetItemText(Control control, std::wstring text);
 
@@ -81,6 +83,9 @@ class MainWindow final : public WindowServices {
   std::mutex mutex_;
   // The text of the tooltip being shown, kept while the tooltip reads it.
   std::wstring tipText_;
+  // What happened to the last lobby request, for the 创建状态 label's tooltip; on the
+  // window's thread only.
+  LobbyTip lobbyTip_;
   // Routines from other threads, waiting for the window's thread.
   std::deque<std::function<void()>> pendingRoutines_;
 };

@@ -11,6 +11,7 @@
 #include "actions/actions.h"
 #include "actions/client_events.h"
 #include "actions/fake_client.h"
+#include "actions/lobby_outcome.h"
 #include "actions/queue_list.h"
 #include "json/json_reader.h"
 
@@ -220,6 +221,71 @@ TEST(RealReplies, LobbyRepliesAndEvents) {
     if (frame.empty()) continue;
     EXPECT_FALSE(ReadClientEvent(frame)) << "another route: " << frame.substr(0, 60);
   }
+}
+
+// The quoted text of the issue-thread note's row that holds `mark`: the span between
+// backquotes that contains it.
+std::string QuotedReason(const std::string& note, std::string_view mark) {
+  std::istringstream lines(note);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(mark);
+    if (at == std::string::npos) continue;
+    const std::size_t open = line.rfind('`', at), close = line.find('`', at);
+    if (open != std::string::npos && close != std::string::npos)
+      return line.substr(open + 1, close - open - 1);
+  }
+  ADD_FAILURE() << "the note quotes no " << mark;
+  return {};
+}
+
+// The tooltip's words for the refusals real clients gave: their status, their reason as
+// written, and what it means.
+TEST(RealReplies, RefusalsInTheLobbyTooltip) {
+  const std::string note = ReadCapture("errors.quoted-from-issues.md");
+  const auto quoted = [&](int status, std::string_view mark) {
+    return WriteJson(Json{
+        {"errorCode", "RPC_ERROR"}, {"httpStatus", status}, {"message", QuotedReason(note, mark)}});
+  };
+  struct Case {
+    const char* name;
+    int status;
+    std::string reply;
+    std::string reason;
+    std::string explanation;
+  } const cases[] = {
+      {"a body without a queue, since September 2026", 500,
+       EnvelopeBody("lobby.post-legacy-custom.500-INVALID_LOBBY.kustom-envelope.json"),
+       "INVALID_LOBBY", Utf8(u8"2026年9月起的客户端只为它自己的自定义队列创建房间")},
+      {"no lobby to invite to", 404,
+       EnvelopeBody("lobby-invitations.404-LOBBY_NOT_FOUND.kustom-envelope.json"),
+       "LOBBY_NOT_FOUND", ""},
+      {"a second human in the practice tool", 500, quoted(500, "TooManyPlayersException"),
+       "TooManyPlayersException : too many players",
+       Utf8(u8"正式服的训练模式只能有一名玩家，其余只能是电脑。")},
+      // Longer than the tooltip shows: cut, and still explained by what follows the cut.
+      {"custom games switched off", 500, quoted(500, "Custom game type disabled"),
+       "Couldn't change lobby: Error creating lobby: ", Utf8(u8"服务器关闭了这种自定义游戏。")},
+      {"a body sent as a JSON string", 500, quoted(500, "lobbyChange"),
+       "Couldn't assign value to 'lobbyChange'", Utf8(u8"客户端读不懂请求的内容。")},
+      // A whole reply as quoted: what the port of another program answers.
+      {"not the client's API", 404, QuotedReason(note, "Invalid function"), "Invalid function",
+       Utf8(u8"它可能不是游戏客户端")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = DescribeLobbyOutcome(
+        {.transport = LobbyTransport::kAnswered, .status = c.status, .body = c.reply});
+    EXPECT_NE(text.find("HTTP " + std::to_string(c.status)), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    if (!c.explanation.empty()) {
+      EXPECT_NE(text.find(c.explanation), std::string::npos) << text;
+    }
+  }
+  const std::string cut = DescribeLobbyOutcome({.transport = LobbyTransport::kAnswered,
+                                                .status = 500,
+                                                .body = quoted(500, "Custom game type disabled")});
+  EXPECT_EQ(cut.find("Custom game type disabled"), std::string::npos) << "past 200 characters";
+  EXPECT_NE(cut.find(Utf8(u8"…")), std::string::npos);
 }
 
 }  // namespace

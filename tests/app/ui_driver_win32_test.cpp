@@ -226,6 +226,46 @@ TEST_F(UiDriver, WithClientShowsItsPathAndReadsTheLockfile) {
   EXPECT_EQ(app.Close(), 0u);
 }
 
+// A lobby request to a client whose port no one listens on: 创建状态 says false, and its
+// tooltip says why.
+TEST_F(UiDriver, TheLobbyStatusTooltipSaysWhatHappenedToTheRequest) {
+  wchar_t temp[MAX_PATH + 1]{};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring folder = std::wstring(temp) + L"tarnwick-ui-lobby\\LeagueClient";
+  RunningProcess client = RunningProcess::StartStandIn(folder, L"LeagueClient.exe");
+  ASSERT_NE(client.processId(), 0u);
+  const std::string processId = std::to_string(client.processId());
+  ASSERT_NO_FATAL_FAILURE(WriteTextFile(folder + L"\\lockfile",
+                                        ("LeagueClient:" + processId + ":54322:pw:https").c_str()));
+
+  App app;
+  ASSERT_NO_FATAL_FAILURE(app.Start());
+  EXPECT_TRUE(app.NoMessageWithin(1000));
+  ShowWindow(app.window(), SW_SHOWNORMAL);
+  SetForegroundWindow(app.window());
+  const int status = IdOf(Control::标签_当前ID);
+  app.SetText(status, L"无");
+  app.Click(IdOf(Control::按钮_5V5));
+  EXPECT_TRUE(WaitFor([&] { return app.Text(status) == L"false"; }, 20000));
+
+  RECT control{};
+  GetWindowRect(app.Control(status), &control);
+  const int y = (control.top + control.bottom) / 2;
+  SetCursorPos(control.left + 3, y);
+  SetCursorPos(control.left + 6, y);
+  const std::wstring expected = L"没有得到客户端的回答：连接被拒绝或中断，游戏客户端可能已经关闭。";
+  HWND tip = WaitFor(
+      [&]() -> HWND {
+        for (HWND w : TopWindows(GetProcessId(app.process()), TOOLTIPS_CLASSW))
+          if (WindowText(w) == expected) return w;
+        return nullptr;
+      },
+      10000);
+  EXPECT_NE(tip, nullptr) << "no tooltip with the request's outcome";
+  SetCursorPos(0, 0);
+  EXPECT_EQ(app.Close(), 0u);
+}
+
 TEST_F(UiDriver, BrowseDialogPutsTheChosenExecutableIntoThePathBox) {
   ASSERT_NE(GetFileAttributesW(L"E:\\英雄联盟\\LeagueClient\\LeagueClient.exe"),
             INVALID_FILE_ATTRIBUTES)

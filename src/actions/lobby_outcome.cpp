@@ -1,0 +1,210 @@
+#include "actions/lobby_outcome.h"
+
+#include <optional>
+#include <utility>
+
+#include "json/json_reader.h"
+#include "text/codepage.h"
+#include "web/size_limits.h"
+#include "web/web_request.h"
+
+namespace tarnwick {
+namespace {
+
+// The tool's own texts are code page 936 here, as everywhere; the window gets UTF-8.
+constexpr std::string_view kMadeCanStart = "房间已创建，可以开始。";
+constexpr std::string_view kMadeCannotStart = "房间已创建，但现在还不能开始。";
+constexpr std::string_view kMadeUnknown = "房间已创建（客户端没有说能否开始）。";
+constexpr std::string_view kRefusedBefore = "客户端拒绝了创建房间的请求（HTTP ";
+constexpr std::string_view kRefusedAfter = "）。";
+constexpr std::string_view kReasonLabel = "客户端给出的原因：";
+constexpr std::string_view kNoReason = "客户端没有给出原因。";
+constexpr std::string_view kTimedOutBefore = "客户端在";
+constexpr std::string_view kTimedOutAfter =
+    "秒内没有回答，请求已放弃；房间可能已创建，也可能没有。";
+constexpr std::string_view kNoAnswer =
+    "没有得到客户端的回答：连接被拒绝或中断，游戏客户端可能已经关闭。";
+
+// What the reasons real clients have given mean. The first whose mark the reason holds
+// explains it.
+struct KnownReason {
+  std::string_view mark;
+  std::string_view explanation;
+};
+constexpr KnownReason kKnownReasons[] = {
+    {"INVALID_LOBBY",
+     "客户端不接受这种房间请求：2026年9月起的客户端只为它自己的自定义队列创建房间，"
+     "更早的客户端只接受旧的请求。"},
+    {"TooManyPlayers", "正式服的训练模式只能有一名玩家，其余只能是电脑。"},
+    {"too many players", "正式服的训练模式只能有一名玩家，其余只能是电脑。"},
+    {"GameModeNotSupported", "服务器关闭了这种自定义游戏。"},
+    {"Custom game type disabled", "服务器关闭了这种自定义游戏。"},
+    {"lobbyChange", "客户端读不懂请求的内容。"},
+    {"RESOURCE_NOT_FOUND", "这个端口上的程序没有创建房间的接口：它可能不是游戏客户端。"},
+    {"Invalid URI format", "这个端口上的程序没有创建房间的接口：它可能不是游戏客户端。"},
+};
+// A queue the server has not opened is refused with a bare 500.
+constexpr std::string_view kServerError = "可能是服务器没有开放这个队列：客户端对这种请求回答500。";
+
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The code point that starts at `text[offset]` and its length; an invalid sequence is one
+// byte that stands for U+FFFD.
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t offset) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return {0xFFFD, 1};
+  }
+  if (offset + length > text.size()) return {0xFFFD, 1};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0xFFFD, 1};
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
+  return {cp, length};
+}
+
+// Characters that would move or break the tooltip's lines rather than show: the C0 and C1
+// controls, the line and paragraph separators and the direction controls.
+bool IsControl(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
+         (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// The reason as the tooltip shows it: at most kMaxReasonCharacters characters, cut between
+// two of them with an ellipsis after, controls shown as spaces, invalid bytes as U+FFFD.
+std::string ShownReason(std::string_view reason) {
+  std::string shown;
+  std::size_t characters = 0;
+  for (std::size_t offset = 0; offset < reason.size();) {
+    if (characters == kMaxReasonCharacters) {
+      shown += kEllipsis;
+      break;
+    }
+    const auto [cp, length] = DecodeUtf8(reason, offset);
+    if (IsControl(cp)) {
+      shown += ' ';
+    } else if (cp == 0xFFFD && length == 1) {
+      shown += kReplacement;
+    } else {
+      shown += reason.substr(offset, length);
+    }
+    offset += length;
+    ++characters;
+  }
+  return shown;
+}
+
+// The error reply's `message`, else its `errorCode`: whichever is a text that is not empty.
+std::optional<std::string> ReasonOf(const std::optional<Json>& reply) {
+  if (!reply) return std::nullopt;
+  for (const std::string_view member : {"message", "errorCode"}) {
+    std::optional<std::string> text = StringMember(*reply, member);
+    if (text && !text->empty()) return text;
+  }
+  return std::nullopt;
+}
+
+std::string_view ExplanationOf(int status, const std::optional<Json>& reply) {
+  if (reply && reply->is_object()) {
+    for (const std::string_view member : {"message", "errorCode"}) {
+      const std::optional<std::string> text = StringMember(*reply, member);
+      if (!text) continue;
+      for (const KnownReason& known : kKnownReasons)
+        if (text->find(known.mark) != std::string::npos) return known.explanation;
+    }
+  }
+  return status == 500 ? kServerError : std::string_view();
+}
+
+std::string Utf8Of(std::string_view text) {
+  return AnsiToUtf8(text);
+}
+
+std::string DescribeMade(const std::optional<Json>& reply) {
+  if (reply && reply->is_object()) {
+    const auto canStart = reply->find("canStartActivity");
+    if (canStart != reply->end() && canStart->is_boolean())
+      return Utf8Of(*canStart == true ? kMadeCanStart : kMadeCannotStart);
+  }
+  return Utf8Of(kMadeUnknown);
+}
+
+std::string DescribeRefusal(int status, const std::optional<Json>& reply) {
+  std::string text = Utf8Of(kRefusedBefore);
+  text += std::to_string(status);
+  text += Utf8Of(kRefusedAfter);
+  text += kLineBreak;
+  if (const std::optional<std::string> reason = ReasonOf(reply)) {
+    text += Utf8Of(kReasonLabel);
+    text += ShownReason(*reason);
+  } else {
+    text += Utf8Of(kNoReason);
+  }
+  if (const std::string_view explanation = ExplanationOf(status, reply); !explanation.empty()) {
+    text += kLineBreak;
+    text += Utf8Of(explanation);
+  }
+  return text;
+}
+
+}  // namespace
+
+LobbyTransport LobbyTransportOf(int status, long long tookMilliseconds,
+                                long long deadlineMilliseconds) {
+  if (status != 0) return LobbyTransport::kAnswered;
+  // A second short of the deadline still counts: the request's own clock started a little
+  // after the caller's.
+  return tookMilliseconds >= deadlineMilliseconds - 1000 ? LobbyTransport::kTimedOut
+                                                         : LobbyTransport::kNoAnswer;
+}
+
+std::string DescribeLobbyOutcome(const LobbyOutcome& outcome) {
+  switch (outcome.transport) {
+    case LobbyTransport::kTimedOut:
+      return Utf8Of(kTimedOutBefore) + std::to_string(kDefaultTimeoutSeconds) +
+             Utf8Of(kTimedOutAfter);
+    case LobbyTransport::kNoAnswer:
+      return Utf8Of(kNoAnswer);
+    case LobbyTransport::kAnswered:
+      break;
+  }
+  // Whatever the request layer took is read; a reply that is not one JSON value within the
+  // reader's bounds has no reason to show.
+  const std::optional<Json> reply = ReadJson(outcome.body, {.maxBytes = kMaxReplyBytes});
+  if (outcome.status >= 200 && outcome.status < 300) return DescribeMade(reply);
+  return DescribeRefusal(outcome.status, reply);
+}
+
+void LobbyTip::Show(ClientCredentials client, std::string utf8) {
+  client_ = std::move(client);
+  text_ = std::move(utf8);
+}
+
+void LobbyTip::KeepOnlyFor(const ClientCredentials& current) {
+  if (current != client_) {
+    client_ = {};
+    text_.clear();
+  }
+}
+
+const std::string& LobbyTip::TextFor(const ClientCredentials& current) {
+  KeepOnlyFor(current);
+  return text_;
+}
+
+}  // namespace tarnwick

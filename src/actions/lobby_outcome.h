@@ -1,0 +1,59 @@
+// What happened to the last lobby request, in words for the tooltip of the 创建状态 label:
+// made, refused with the client's own reason, not answered in time, or not answered at all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "client/client_state.h"
+
+namespace tarnwick {
+
+enum class LobbyTransport {
+  kAnswered,  // the client answered with a status
+  kTimedOut,  // the request's deadline passed before an answer
+  kNoAnswer,  // the connection was refused or broke: no client listens, or it went away
+};
+
+struct LobbyOutcome {
+  LobbyTransport transport = LobbyTransport::kNoAnswer;
+  int status = 0;
+  std::string_view body{};
+};
+
+// The client's reason is cut to this many characters, an ellipsis marking the cut.
+inline constexpr std::size_t kMaxReasonCharacters = 200;
+// No text DescribeLobbyOutcome gives is longer: the fixed lines and a reason of four-byte
+// characters.
+inline constexpr std::size_t kMaxOutcomeBytes = 2048;
+
+// The transport of a request that answered `status` (0: none) after `tookMilliseconds`, whose
+// deadline was `deadlineMilliseconds`. Only a request that ran to its deadline timed out: a refused
+// connection to the local client fails at once.
+LobbyTransport LobbyTransportOf(int status, long long tookMilliseconds,
+                                long long deadlineMilliseconds);
+
+// The tooltip's text, in UTF-8: whether the lobby was made and can start; or that the client
+// refused the request, its status and its reason (the error reply's `message`, else its
+// `errorCode`), with a line on what the reasons real clients give mean; or that no answer came.
+// The reply is read with the bounded JSON reader; of its texts only the reason is shown, as
+// plain text, bounded, with control characters shown as spaces.
+std::string DescribeLobbyOutcome(const LobbyOutcome& outcome);
+
+// The tooltip of the 创建状态 label: the text of the last lobby request for the client it
+// went to. A new client, or none, forgets it. The window's thread only.
+class LobbyTip {
+ public:
+  void Show(ClientCredentials client, std::string utf8);
+  // Forgets the text unless `current` is still the client it was for.
+  void KeepOnlyFor(const ClientCredentials& current);
+  // The text for `current`; empty when there is none (no lobby request yet, or another client).
+  const std::string& TextFor(const ClientCredentials& current);
+
+ private:
+  ClientCredentials client_;
+  std::string text_;
+};
+
+}  // namespace tarnwick

@@ -8,8 +8,8 @@
 
 namespace tarnwick {
 
-PlayerNames::PlayerNames(Program& program, RequestObjectFactory createObject)
-    : program_(program), createObject_(createObject), worker_(std::move(createObject)) {}
+PlayerNames::PlayerNames(Program& program, RequestQueue& queue, RequestObjectFactory createObject)
+    : program_(program), createObject_(std::move(createObject)), queue_(queue) {}
 
 void PlayerNames::ReadPlayers(std::vector<ClientCredentials> clients) {
   {
@@ -24,7 +24,7 @@ void PlayerNames::ReadPlayers(std::vector<ClientCredentials> clients) {
   if (clients.empty()) return;
   // One task for them all: each a request of its own object, in turn, each within the
   // request's deadline and size bound.
-  worker_.Post("players", [this, clients = std::move(clients)](RequestObject*) {
+  queue_.Post("players", [this, clients = std::move(clients)](RequestObject*) {
     for (const ClientCredentials& client : clients) {
       const std::shared_ptr<RequestObject> object = createObject_();
       if (!object) continue;

@@ -11,7 +11,10 @@ namespace tarnwick {
 
 class PlayerNames final : public PlayerReader {
  public:
-  explicit PlayerNames(Program& program, RequestObjectFactory createObject = CreateRequestObject);
+  // `queue` must be another than the program's: there a new session would end the followed
+  // client's requests.
+  PlayerNames(Program& program, RequestQueue& queue,
+              RequestObjectFactory createObject = CreateRequestObject);
   void ReadPlayers(std::vector<ClientCredentials> clients) override;
   // A client is asked once; the last this many are remembered.
   static constexpr std::size_t kAskedKept = 16;
@@ -21,9 +24,7 @@ class PlayerNames final : public PlayerReader {
   RequestObjectFactory createObject_;
   std::mutex mutex_;
   std::vector<ClientCredentials> asked_;
-  // Threads of their own, started by the first read: a new session on the program's worker
-  // would end the followed client's requests.
-  RequestWorker worker_;
+  RequestQueue& queue_;
 };
 
 }  // namespace tarnwick

@@ -22,7 +22,9 @@ int StartProgram(HINSTANCE instance) {
   Program program{window, processes, files, browser, state, requests, FetchPlayerProfile};
   LiveClient live(program);
   program.follower = &live;
-  PlayerNames players(program);
+  // Threads of their own, started by the first read of another client's player.
+  RequestWorker playerRequests;
+  PlayerNames players(program, playerRequests);
   program.players = &players;
 
   const bool created = window.Create(program);

@@ -896,6 +896,7 @@ class Simulator {
   // Starts `exe` under Wine and reads the Windows process ID it prints.
   bool StartProcess(const fs::path& exePath, pid_t& processId, Fd& processInput, std::string& pid,
                     const std::vector<std::string>& arguments = {}) {
+    pid.clear();
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return false;
     const std::string exe = exePath.string();

@@ -53,5 +53,77 @@ TEST_F(EndToEndUiProcess, ClientWithBothSourcesIsFoundByItsLockfile) {
   EXPECT_EQ(app_.Close(), 0u);
 }
 
+// A crashed client's UI process can outlive it, naming the same folder, its pair stale. The
+// client that starts next is tied to a UI process by its folder alone and starts its own some
+// seconds after itself: until then the old one is the only UI process there, and the tool must
+// take nothing from it.
+TEST_F(EndToEndUiProcess, UiProcessOfAnEndedClientIsNeverUsed) {
+  ASSERT_TRUE(sim_.Control("reset\nsources=command-line\nui-app-pid=0\nui-linger=1\nrestart"));
+  const std::string oldToken = sim_.UiOption("--remoting-auth-token=");
+  ASSERT_FALSE(oldToken.empty());
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  const std::size_t before = sim_.Requests().size();
+
+  const std::wstring newPlayer = L"新的召唤师";
+  ASSERT_TRUE(sim_.Control(Utf8(u8"display-name=新的召唤师\nui-delay-ms=4000\nrestart")));
+  // The labels go back to their start texts once the tool has seen the client end; from then
+  // on the old player never shows again, and the new one shows once its UI process runs.
+  ASSERT_TRUE(WaitFor([&] { return app_.Text(kName) != kGameNameAndTag; }, 30000))
+      << "the ended client's player still shows";
+  bool oldPlayerShown = false;
+  const bool newPlayerShown = WaitFor(
+      [&] {
+        const std::wstring name = app_.Text(kName);
+        oldPlayerShown = oldPlayerShown || name == kGameNameAndTag;
+        return name == newPlayer;
+      },
+      90000);
+  EXPECT_FALSE(oldPlayerShown) << "the ended client's player came back";
+  EXPECT_TRUE(newPlayerShown) << "name label: " << Utf8FromWide(app_.Text(kName));
+  const std::string newToken = sim_.UiOption("--remoting-auth-token=");
+  ASSERT_NE(newToken, oldToken);
+
+  const std::string oldAuthorization = "Authorization: Basic " + EncodeBase64("riot:" + oldToken);
+  const std::vector<LoggedRequest> requests = sim_.Requests();
+  int stale = 0;
+  for (std::size_t i = before; i < requests.size(); ++i)
+    stale += requests[i].CountHeader(oldAuthorization);
+  EXPECT_EQ(stale, 0) << "requests sent with the ended client's password";
+  const std::vector<LoggedRequest> profiles = sim_.Requests(kProfilePath);
+  ASSERT_FALSE(profiles.empty());
+  EXPECT_EQ(profiles.back().CountHeader("Authorization: Basic " + EncodeBase64("riot:" + newToken)),
+            1);
+  EXPECT_FALSE(sim_.LauncherReached());
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// The client's UI process restarts with a new pair while the client runs on: the API moves to
+// the new port, the old one stops answering. The labels follow with no click.
+TEST_F(EndToEndUiProcess, UiProcessRestartedWithANewPairIsFollowed) {
+  ASSERT_TRUE(sim_.Control("reset\nsources=command-line\nrestart"));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  EXPECT_EQ(app_.Text(kLevel), L"187");
+
+  // Values that only a read over the new pair can bring: they are no event of the old stream.
+  const std::wstring newPlayer = L"新的召唤师";
+  ASSERT_TRUE(sim_.Control(Utf8(u8"display-name=新的召唤师\nui-restart")));
+  const std::string newToken = sim_.UiOption("--remoting-auth-token=");
+  const std::string newAuthorization = "Authorization: Basic " + EncodeBase64("riot:" + newToken);
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == newPlayer; }, 60000))
+      << "name label: " << Utf8FromWide(app_.Text(kName));
+  EXPECT_EQ(app_.Text(kLevel), L"187");
+  const std::vector<LoggedRequest> profiles = sim_.Requests(kProfilePath);
+  ASSERT_FALSE(profiles.empty());
+  EXPECT_EQ(profiles.back().CountHeader(newAuthorization), 1);
+
+  // The event stream follows the new pair too.
+  ASSERT_TRUE(WaitFor([&] { return sim_.StreamsSubscribed() >= 2; }, 30000))
+      << "no event stream over the new pair";
+  ASSERT_TRUE(sim_.Control("level=201"));
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kLevel) == L"201"; }, 30000))
+      << "level label: " << Utf8FromWide(app_.Text(kLevel));
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
 }  // namespace
 }  // namespace tarnwick

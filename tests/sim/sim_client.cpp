@@ -37,6 +37,16 @@
 //                        DIR/launcher-port.log), --app-pid and --install-directory, and
 //                        writing no lockfile (the line is also in DIR/ui-command-line); or
 //                        both
+//   ui-app-pid=1|0       from its next start on, 0: the UI process's line has no --app-pid, so
+//                        only its --install-directory ties it to the client
+//   ui-delay-ms=N        from its next start on, the client starts its UI process N ms after
+//                        itself, as a client still starting does (DIR/ui-command-line is
+//                        written then)
+//   ui-linger=1|0        from its next start on, 1: the UI process outlives its client, as a
+//                        crashed client's does, until the next reset or the simulator's end
+//                        (DIR/keeper/SimKeeper.exe runs as long as it may); the ended client's
+//                        port stays open for it, records what reaches it in requests.log and
+//                        answers nothing
 //   lockfile-delay-ms=N  from its next start on, the client writes its lockfile N ms late
 //   lockfile-size=N      the lockfile is N bytes long: its text, then zeros (sparse)
 //   decoy=1|0            1: a second LeagueClient.exe runs, in DIR/decoy, without a lockfile
@@ -72,6 +82,9 @@
 //   api-restart          the client's API starts again on a new port with a new password,
 //                        its process running on: the lockfile is rewritten in place (the
 //                        UI process's command line stays what it was)
+//   ui-restart           the UI process ends and another starts, with the same --app-pid and a
+//                        new port and password; the API moves there (the old port stops
+//                        answering), the client's process runs on
 //   gone                 the client ends: process, server and lockfile go away
 //   crash                the client ends and leaves its lockfile, then starts again
 //   id=N                 written to DIR/ack once the file's lines have been applied
@@ -166,6 +179,9 @@ struct Settings {
   bool customQueues = true;
   std::optional<std::string> queuesReply;
   std::size_t replyPad = 0;
+  bool uiAppPid = true;
+  int uiDelayMs = 0;
+  bool uiLinger = false;
 };
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -224,6 +240,12 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
   } else if (name == "sources") {
     if (value != "lockfile" && value != "command-line" && value != "both") return false;
     settings.sources = value;
+  } else if (name == "ui-app-pid") {
+    settings.uiAppPid = value != "0";
+  } else if (name == "ui-delay-ms") {
+    settings.uiDelayMs = std::atoi(std::string(value).c_str());
+  } else if (name == "ui-linger") {
+    settings.uiLinger = value == "1";
   } else if (name == "lockfile-delay-ms") {
     settings.lockfileDelayMs = std::atoi(std::string(value).c_str());
   } else if (name == "lockfile-size") {
@@ -565,14 +587,18 @@ class Simulator {
 
   // Starts the client process and the server; false when the process does not start.
   bool Start() {
-    int lockfileDelayMs = 0;
+    int lockfileDelayMs = 0, uiDelayMs = 0;
     std::string sources;
+    bool uiLinger = false;
     {
       const std::lock_guard lock(mutex_);
       const std::string& folder = settings_.folder;
       clientDir_ = dir_ / std::u8string(folder.begin(), folder.end());
       lockfileDelayMs = settings_.lockfileDelayMs;
       sources = settings_.sources;
+      uiAppPid_ = settings_.uiAppPid;
+      uiDelayMs = settings_.uiDelayMs;
+      uiLinger = settings_.uiLinger;
     }
     fs::create_directories(clientDir_);
     fs::copy_file(clientExe_, clientDir_ / "LeagueClient.exe",
@@ -585,18 +611,34 @@ class Simulator {
     std::vector<std::string> arguments;
     std::error_code ignored;
     fs::remove(dir_ / "ui-command-line", ignored);
-    if (sources != "lockfile") {
+    hasUi_ = sources != "lockfile";
+    lingers_ = false;
+    std::string uiLine;
+    if (hasUi_) {
       fs::copy_file(clientExe_, clientDir_ / "LeagueClientUx.exe",
                     fs::copy_options::overwrite_existing);
-      const std::string line = UiCommandLine(port, password);
-      test_http::WriteFileAtomically(dir_ / "ui-command-line", line);
-      arguments.push_back("--ux=" + test_http::ToHex(line));
+      uiLine = UiCommandLine(port, password);
+      if (uiLinger) {
+        if (const std::optional<std::string> keeper = RunKeeper()) {
+          arguments.push_back("--ux-lifeline=" + *keeper);
+          lingers_ = true;
+        }
+      }
+      if (uiDelayMs <= 0) {
+        test_http::WriteFileAtomically(dir_ / "ui-command-line", uiLine);
+        arguments.push_back("--ux=" + test_http::ToHex(uiLine));
+      }
     }
     std::string pid;
     if (!StartProcess(clientDir_ / "LeagueClient.exe", processId_, processInput_, pid, arguments))
       return false;
-    if (lockfileDelayMs > 0)
-      lockfileDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockfileDelayMs);
+    const auto now = std::chrono::steady_clock::now();
+    if (lockfileDelayMs > 0) lockfileDue_ = now + std::chrono::milliseconds(lockfileDelayMs);
+    if (hasUi_ && uiDelayMs > 0) {
+      uiDue_ = now + std::chrono::milliseconds(uiDelayMs);
+      pendingUiLine_ = uiLine;
+    }
+    int generation = 0;
     {
       const std::lock_guard lock(mutex_);
       password_ = password;
@@ -604,8 +646,9 @@ class Simulator {
       pid_ = pid;
       port_ = port;
       writesLockfile_ = sources != "command-line";
+      generation = ++generation_;
     }
-    server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener));
+    server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener), generation);
     WriteLockfile();
     std::printf("client %s port %d\n", pid.c_str(), port);
     std::fflush(stdout);
@@ -623,11 +666,16 @@ class Simulator {
   }
 
   // The client ends as it does when the player quits it, or as in a crash, which leaves
-  // its lockfile.
+  // its lockfile. A client whose UI process outlives it leaves its port to that process.
   void Stop(bool leaveLockfile = false) {
-    StopListening();
+    if (lingers_) {
+      LeaveApi();
+    } else {
+      StopListening();
+    }
     StopProcess(processId_, processInput_);
     lockfileDue_.reset();
+    uiDue_.reset();
     if (leaveLockfile) return;
     std::error_code ignored;
     fs::remove(clientDir_ / "lockfile", ignored);
@@ -643,15 +691,52 @@ class Simulator {
     }
     int port = 0;
     Fd listener = test_http::Listen(port);
+    int generation = 0;
     {
       const std::lock_guard lock(mutex_);
       password_ = NewPassword();
       listener_ = listener.get();
       port_ = port;
+      generation = ++generation_;
     }
-    server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener));
+    server_ = std::thread(&Simulator::AcceptLoop, this, std::move(listener), generation);
     std::printf("client api port %d\n", port);
     std::fflush(stdout);
+  }
+
+  // The UI process ends and another starts with a new pair, which the API moves to.
+  void RestartUi() {
+    if (!hasUi_ || processId_ <= 0) {
+      std::fprintf(stderr, "ui-restart: the client has no UI process\n");
+      return;
+    }
+    RestartApi();
+    int port = 0;
+    std::string password;
+    {
+      const std::lock_guard lock(mutex_);
+      port = port_;
+      password = password_;
+    }
+    const std::string line = UiCommandLine(port, password);
+    if (uiDue_) {
+      pendingUiLine_ = line;  // the first one has not started yet
+    } else {
+      SendUiLine(line);
+    }
+  }
+
+  // Ends the UI processes that outlived their clients, and the ports left to them.
+  void StopLingering() {
+    std::vector<LeftApi> left;
+    {
+      const std::lock_guard lock(mutex_);
+      left.swap(left_);
+      for (const LeftApi& api : left) shutdown(api.listener, SHUT_RDWR);
+    }
+    for (LeftApi& api : left) api.server.join();
+    StopProcess(keeperId_, keeperInput_);
+    lingers_ = false;
   }
 
   // What the client writes, unless a scenario puts another port or password in it.
@@ -679,9 +764,14 @@ class Simulator {
 
   // Applies the control file when there is one; false once it asks to stop for good.
   void PollControl() {
-    if (lockfileDue_ && std::chrono::steady_clock::now() >= *lockfileDue_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (lockfileDue_ && now >= *lockfileDue_) {
       lockfileDue_.reset();
       WriteLockfile();
+    }
+    if (uiDue_ && now >= *uiDue_) {
+      uiDue_.reset();
+      SendUiLine(std::exchange(pendingUiLine_, {}));
     }
     const fs::path control = dir_ / "control";
     std::ifstream in(control, std::ios::binary);
@@ -698,8 +788,11 @@ class Simulator {
       if (name == "id") {
         id = value;
       } else if (name == "reset") {
+        StopLingering();
         const std::lock_guard lock(mutex_);
         settings_ = defaults_;
+      } else if (name == "ui-restart") {
+        RestartUi();
       } else if (name == "restart") {
         Stop();
         if (!Start()) std::fprintf(stderr, "the client did not start again\n");
@@ -803,6 +896,7 @@ class Simulator {
   // Starts `exe` under Wine and reads the Windows process ID it prints.
   bool StartProcess(const fs::path& exePath, pid_t& processId, Fd& processInput, std::string& pid,
                     const std::vector<std::string>& arguments = {}) {
+    pid.clear();
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return false;
     const std::string exe = exePath.string();
@@ -851,15 +945,53 @@ class Simulator {
     processId = -1;
   }
 
-  void AcceptLoop(Fd listener) {
+  void AcceptLoop(Fd listener, int generation) {
     for (;;) {
       Fd connection = test_http::Accept(listener);
       if (!connection) return;  // shut down
-      std::thread(&Simulator::Serve, this, std::move(connection)).detach();
+      std::thread(&Simulator::Serve, this, std::move(connection), generation).detach();
     }
   }
 
-  void Serve(Fd connection) {
+  // The process whose end ends the UI processes that outlive their clients, started once; its
+  // Windows process ID.
+  std::optional<std::string> RunKeeper() {
+    if (keeperId_ > 0) return keeperPid_;
+    const fs::path folder = dir_ / "keeper";
+    fs::create_directories(folder);
+    fs::copy_file(clientExe_, folder / "SimKeeper.exe", fs::copy_options::overwrite_existing);
+    if (StartProcess(folder / "SimKeeper.exe", keeperId_, keeperInput_, keeperPid_))
+      return keeperPid_;
+    std::fprintf(stderr, "the UI processes' keeper did not start\n");
+    return std::nullopt;
+  }
+
+  // The ended client's API keeps its port for the UI process that outlives it, as a port its
+  // line names: what reaches it is recorded, nothing answered.
+  void LeaveApi() {
+    const std::lock_guard lock(mutex_);
+    if (listener_ < 0) return;  // already ended
+    left_.push_back({listener_, generation_, std::move(server_)});
+    listener_ = -1;
+  }
+
+  bool LeftBehind(int generation) {
+    const std::lock_guard lock(mutex_);
+    return std::any_of(left_.begin(), left_.end(),
+                       [&](const LeftApi& api) { return api.generation == generation; });
+  }
+
+  // Writes the UI process's line to the client, which ends the UI process it has and starts
+  // one with this line.
+  void SendUiLine(const std::string& line) {
+    test_http::WriteFileAtomically(dir_ / "ui-command-line", line);
+    const std::string message = "ux " + test_http::ToHex(line) + "\n";
+    if (write(processInput_.get(), message.data(), message.size()) !=
+        static_cast<ssize_t>(message.size()))
+      std::fprintf(stderr, "the client did not take its UI process's line\n");
+  }
+
+  void Serve(Fd connection, int generation) {
     Settings atStart;
     {
       const std::lock_guard lock(mutex_);
@@ -871,6 +1003,7 @@ class Simulator {
     if (!stream.ok()) return;
     while (const std::optional<Request> request = stream.ReadRequest()) {
       log_.Append(*request);
+      if (LeftBehind(generation)) return;
       Settings settings;
       std::string password;
       {
@@ -1016,6 +1149,7 @@ class Simulator {
   // The UI process's command line, shaped as the edition without a lockfile starts it: every
   // argument quoted, the launcher's pair first, paths as Windows sees them under Wine.
   std::string UiCommandLine(int port, const std::string& password) const {
+    const std::string appPid = uiAppPid_ ? "--app-pid={pid}" : "";
     std::string folder = "Z:" + clientDir_.string();
     std::replace(folder.begin(), folder.end(), '/', '\\');
     std::string line = "\"" + folder + "\\LeagueClientUx.exe\"";
@@ -1025,9 +1159,9 @@ class Simulator {
           std::string("--disable-self-update"), std::string("--locale=zh_CN"),
           "--remoting-auth-token=" + password, "--app-port=" + std::to_string(port),
           "--install-directory=" + folder, std::string("--app-name=LeagueClient"),
-          std::string("--ux-name=LeagueClientUx"), std::string("--app-pid={pid}"),
-          "--output-base-dir=" + folder, std::string("--no-proxy-server")})
-      line += " \"" + argument + "\"";
+          std::string("--ux-name=LeagueClientUx"), appPid, "--output-base-dir=" + folder,
+          std::string("--no-proxy-server")})
+      if (!argument.empty()) line += " \"" + argument + "\"";
     return line;
   }
 
@@ -1080,6 +1214,13 @@ class Simulator {
   std::atomic<int> launcherPort_ = 0;
   bool writesLockfile_ = true;  // guarded by mutex_
   std::vector<int> open_;       // guarded by mutex_
+  int generation_ = 0;          // of the API, guarded by mutex_
+  struct LeftApi {
+    int listener;
+    int generation;
+    std::thread server;
+  };
+  std::vector<LeftApi> left_;  // guarded by mutex_; their threads joined on the main thread
   EventHub events_{dir_ / "events.log"};
   test_http::SslContext tls_;
   std::thread server_;
@@ -1087,6 +1228,16 @@ class Simulator {
   Fd processInput_;
   pid_t decoyId_ = -1;
   Fd decoyInput_;
+  pid_t keeperId_ = -1;
+  Fd keeperInput_;
+  std::string keeperPid_;
+  // The client's UI process: whether it has one, its line's shape, whether it outlives it.
+  bool hasUi_ = false;
+  bool uiAppPid_ = true;
+  bool lingers_ = false;
+  // Set while a late UI process is still to be started, with its line.
+  std::optional<std::chrono::steady_clock::time_point> uiDue_;
+  std::string pendingUiLine_;
   // Set while a late lockfile is still to be written.
   std::optional<std::chrono::steady_clock::time_point> lockfileDue_;
 };
@@ -1153,6 +1304,7 @@ int Main(int argc, char** argv) {
   }
   simulator.Stop();
   simulator.StopDecoy();
+  simulator.StopLingering();
   return 0;
 }
 

@@ -1,10 +1,13 @@
 // The game client's process for the simulated client: it tells its process ID on its output
 // and lives until its input closes, so it never outlives the simulator that started it.
 //
-// Given "--ux=HEX" (the UTF-8 bytes of a command line, in hex, "{pid}" standing for its own
-// process ID), it also starts its UI process, LeagueClientUx.exe beside it, with exactly that
-// line, as the edition without a lockfile does, and ends it when it ends itself. Started so,
-// a copy named LeagueClientUx.exe lives until the process its --app-pid= names has ended.
+// It can also run the client's UI process, LeagueClientUx.exe beside it, as the edition without
+// a lockfile does. "--ux=HEX" (the UTF-8 bytes of a command line, in hex, "{pid}" standing for
+// its own process ID) starts one at once with exactly that line; an input line "ux HEX" ends
+// the one it has, if any, and starts another with that line. It ends its UI process when it
+// ends itself, unless "--ux-lifeline=PID" was given: then its UI processes live until process
+// PID ends, and outlive it, as a crashed client's do. Started as a UI process, a copy lives
+// until its lifeline ends: the client, or that other process.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -13,8 +16,17 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
+#include "base/unique_handle_win32.h"
+
+namespace tarnwick {
 namespace {
+
+// Given to the UI processes the client starts: the process ID whose end ends them.
+constexpr wchar_t kLifeline[] = L"TARNWICK_SIM_UI_LIFELINE";
+// A UI command line in hex is a few kilobytes; anything longer is not the simulator's.
+constexpr std::size_t kMaxLine = 256 * 1024;
 
 std::wstring Wide(const std::string& utf8) {
   std::wstring wide(utf8.size(), L'\0');
@@ -24,57 +36,116 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-std::string FromHex(const wchar_t* hex) {
+std::string FromHex(std::wstring_view hex) {
   std::string bytes;
-  for (; hex[0] && hex[1]; hex += 2) {
-    const wchar_t pair[3] = {hex[0], hex[1], 0};
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const wchar_t pair[3] = {hex[i], hex[i + 1], 0};
     bytes += static_cast<char>(std::wcstoul(pair, nullptr, 16));
   }
   return bytes;
 }
 
-// Starts the UI process; its handle, or null.
-HANDLE StartUi(const wchar_t* hex) {
-  std::string line = FromHex(hex);
-  const std::string pid = std::to_string(GetCurrentProcessId());
-  for (std::size_t at; (at = line.find("{pid}")) != std::string::npos;) line.replace(at, 5, pid);
-  wchar_t self[4096]{};
-  const DWORD length = GetModuleFileNameW(nullptr, self, 4096);
-  std::wstring exe(self, length);
-  exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"LeagueClientUx.exe";
-  std::wstring commandLine = Wide(line);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info))
-    return nullptr;
-  CloseHandle(info.hThread);
-  return info.hProcess;
+// The UI process it runs: started from a hex command line, ended on demand or with the client.
+class UiProcess {
+ public:
+  void Start(std::wstring_view hex) {
+    End();
+    std::string line = FromHex(hex);
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    for (std::size_t at; (at = line.find("{pid}")) != std::string::npos;) line.replace(at, 5, pid);
+    wchar_t self[4096]{};
+    const DWORD length = GetModuleFileNameW(nullptr, self, 4096);
+    std::wstring exe(self, length);
+    exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"LeagueClientUx.exe";
+    std::wstring commandLine = Wide(line);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info)) {
+      std::fprintf(stderr, "the UI process did not start: error %lu\n", GetLastError());
+      return;
+    }
+    const UniqueHandle thread(info.hThread);
+    process_.reset(info.hProcess);
+  }
+
+  void End() {
+    if (!process_) return;
+    TerminateProcess(process_.get(), 0);
+    WaitForSingleObject(process_.get(), 10000);
+    process_.reset();
+  }
+
+  // Lets it run on after the client has ended.
+  void Leave() { process_.reset(); }
+
+ private:
+  UniqueHandle process_;
+};
+
+// The UI process's whole life: until its lifeline ends.
+int RunAsUi(const wchar_t* lifeline) {
+  const UniqueHandle process(
+      OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::wcstoul(lifeline, nullptr, 10))));
+  if (process) WaitForSingleObject(process.get(), INFINITE);
+  return 0;
+}
+
+int Run() {
+  wchar_t lifeline[32]{};
+  if (const DWORD length = GetEnvironmentVariableW(kLifeline, lifeline, 32);
+      length > 0 && length < 32)
+    return RunAsUi(lifeline);
+
+  int argc = 0;
+  const UniqueNullable<wchar_t**, LocalFree> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
+  const wchar_t* startLine = nullptr;
+  std::wstring uiLifeline = std::to_wstring(GetCurrentProcessId());
+  bool lingers = false;
+  for (int i = 1; argv && i < argc; ++i) {
+    const std::wstring_view argument = argv.get()[i];
+    if (argument.starts_with(L"--ux=")) startLine = argv.get()[i] + 5;
+    if (argument.starts_with(L"--ux-lifeline=")) {
+      uiLifeline = argument.substr(14);
+      lingers = true;
+    }
+  }
+  SetEnvironmentVariableW(kLifeline, uiLifeline.c_str());
+  UiProcess ui;
+  if (startLine) ui.Start(startLine);
+  std::printf("%lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
+  std::fflush(stdout);
+
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::string pending;
+  bool overlong = false;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    pending.append(buffer, got);
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (!overlong && line.starts_with("ux ")) ui.Start(Wide(line.substr(3)));
+      overlong = false;
+    }
+    if (pending.size() > kMaxLine) {
+      pending.clear();
+      overlong = true;  // the rest of this line is dropped too
+    }
+  }
+  if (lingers) {
+    ui.Leave();
+  } else {
+    ui.End();
+  }
+  return 0;
 }
 
 }  // namespace
+}  // namespace tarnwick
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  HANDLE ui = nullptr;
-  for (int i = 1; argv && i < argc; ++i) {
-    if (std::wcsncmp(argv[i], L"--app-pid=", 10) == 0) {
-      // The UI process: lives as long as its client.
-      HANDLE client = OpenProcess(SYNCHRONIZE, FALSE, std::wcstoul(argv[i] + 10, nullptr, 10));
-      if (client) WaitForSingleObject(client, INFINITE);
-      return 0;
-    }
-    if (std::wcsncmp(argv[i], L"--ux=", 5) == 0) ui = StartUi(argv[i] + 5);
-  }
-  std::printf("%lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
-  std::fflush(stdout);
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  char buffer[256];
-  DWORD got = 0;
-  while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-  }
-  if (ui) TerminateProcess(ui, 0);
-  return 0;
+  return tarnwick::Run();
 }

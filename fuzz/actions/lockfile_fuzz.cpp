@@ -5,27 +5,18 @@
 // with the program's address parser) names 127.0.0.1, the lockfile's port and, percent-decoded,
 // the lockfile's password. The program's own parser and the Referer must agree with it.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "actions/client_api.h"
+#include "check.h"
 #include "client/lockfile.h"
 #include "web/address.h"
 #include "web/headers.h"
 
 namespace {
-
-// Names the broken property's line before the crash report.
-#define Check(condition) CheckAt(condition, __LINE__)
-void CheckAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "property of line %d broken\n", line);
-  std::abort();
-}
 
 // As the text model splits: a separator at the very end yields no empty last piece.
 std::vector<std::string_view> SplitBytes(std::string_view text, char separator) {

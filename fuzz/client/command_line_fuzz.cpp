@@ -6,23 +6,15 @@
 // a program starting another quotes it, by a writer of its own here): the line splits back
 // into exactly those arguments.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check.h"
 #include "client/command_line.h"
 #include "client/lockfile.h"
 
 namespace {
-
-#define Check(condition) CheckAt(condition, __LINE__)
-void CheckAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "property of line %d broken\n", line);
-  std::abort();
-}
 
 // The first argument after the program's name that starts with `option`.
 const std::string* FirstWith(const std::vector<std::string>& arguments, std::string_view option) {

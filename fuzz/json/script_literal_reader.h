@@ -4,20 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "json/script_engine.h"
 #include "text/codepage.h"
 
 namespace tarnwick::fuzz {
-
-inline void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 inline int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

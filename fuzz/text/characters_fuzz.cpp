@@ -2,19 +2,15 @@
 // that tries every offset, and against the conversion, which must read the same characters.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
+#include "check.h"
 #include "text/codepage.h"
 #include "text/text.h"
 
 namespace {
 
 using namespace tarnwick;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // The rule as written: a lead byte 0x81-0xFE with a trail byte 0x40-0x7E or 0x80-0xFE.
 std::size_t ReferenceWidth(std::string_view text, std::size_t i) {

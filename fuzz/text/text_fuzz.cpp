@@ -2,8 +2,8 @@
 // checks what must hold for any input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "check.h"
 #include "text/codepage.h"
 #include "text/extract.h"
 #include "text/text.h"
@@ -29,10 +29,6 @@ bool EveryLeadHasItsTrail(std::string_view text) {
     if (CharacterWidth(text, i) == 1 && byte >= 0x81 && byte <= 0xFE) return false;
   }
   return true;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
 }
 
 }  // namespace

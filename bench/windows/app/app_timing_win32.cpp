@@ -13,7 +13,8 @@
 //   deadline) beside plain WinHTTP on a kept-alive session, the rest being the window's and
 //   the threads' share;
 // - with the simulator's folder: a client that starts to its profile shown, and a client
-//   that exits to the labels' start texts;
+//   that exits to the labels' start texts; and a client of the edition that writes no
+//   lockfile, from its UI process's start to its profile shown;
 // - the tool's peak working set beside the bare window and a program that only makes the
 //   same WinHTTP requests (this program, run as `--plain-requests lockfile runs`), and the
 //   most threads the tool had after a click: under Wine each holds about a megabyte; and
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "actions/client_api.h"
+#include "base/system_function_win32.h"
 #include "base/unique_handle_win32.h"
 #include "bench_tool_win32.h"
 #include "plain_request_win32.h"
@@ -165,6 +167,58 @@ double PlainRequestsPeakWorkingSetMb(const std::wstring& self, const std::wstrin
   return peak;
 }
 
+// The system time in 100 ns units, the unit of a process's start time. Wine's own is as fine
+// as the host's clock; Windows 8 and later give a fine one by another name.
+ULONGLONG SystemTimeNow() {
+  using Precise = void(WINAPI*)(FILETIME*);
+  static const Precise precise = tarnwick::SystemFunction<Precise>(
+      GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime");
+  FILETIME now{};
+  if (precise)
+    precise(&now);
+  else
+    GetSystemTimeAsFileTime(&now);
+  return (ULONGLONG{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+}
+
+// When the newest process named `exeName` started, in SystemTimeNow's units; 0 when none runs.
+ULONGLONG NewestProcessStart(const wchar_t* exeName) {
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  ULONGLONG newest = 0;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (lstrcmpiW(entry.szExeFile, exeName) != 0) continue;
+    const UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!process || !GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) continue;
+    newest = std::max(newest, (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime);
+  }
+  return newest;
+}
+
+// The edition without a lockfile: the client ends, the labels go back to their start texts,
+// and a client starts again whose UI process names the pair on its command line. Milliseconds
+// from that process's start to the profile shown, or -1.
+double TimeUiStartToProfile(const std::wstring& simDir, const Controls& controls, int run) {
+  if (!ControlSimulator(simDir, "gone")) return -1;
+  if (!PollUntil([&] { return ControlText(controls.level) == L"0000"; }, 20000)) return -1;
+  // The label is watched from the moment the client is told to start, not from the
+  // simulator's acknowledgement, which comes after the UI process has started.
+  const std::string id = "ui-" + std::to_string(run) + "-" + std::to_string(GetTickCount64());
+  if (!WriteSimulatorControl(simDir, "restart\nid=" + id + "\n")) return -1;
+  if (!PollUntil([&] { return ControlText(controls.level) != L"0000"; }, 20000)) return -1;
+  const ULONGLONG shown = SystemTimeNow();
+  const ULONGLONG uiStarted = NewestProcessStart(L"LeagueClientUx.exe");
+  const tarnwick::Text ack = tarnwick::TextFromWide(simDir + L"\\ack");
+  if (!PollUntil([&] { return tarnwick::ReadFileText(ack) == id; }, 60000)) return -1;
+  if (uiStarted == 0 || uiStarted > shown) return -1;
+  return static_cast<double>(shown - uiStarted) / 10000.0;
+}
+
 void Row(const char* what, double tool, double floor, const char* floorName) {
   std::printf("%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx\n", what, tool, floorName, floor,
               floor > 0 ? tool / floor : 0.0);
@@ -280,6 +334,16 @@ int wmain(int argc, wchar_t** argv) {
         starts.push_back(Now() - begin);
     }
   }
+  std::vector<double> uiStarts;
+  if (window && !simDir.empty() && ControlSimulator(simDir, "sources=command-line")) {
+    for (int i = 0; i < 9; ++i) {
+      const double milliseconds = TimeUiStartToProfile(simDir, controls, i);
+      if (milliseconds < 0) break;
+      uiStarts.push_back(milliseconds);
+    }
+    // The benchmarks after this one read the client's lockfile.
+    ControlSimulator(simDir, "sources=lockfile\nrestart");
+  }
   Close(started);
 
   const double plainWorkingSetMb = PlainRequestsPeakWorkingSetMb(self, lockfile, runs + 1);
@@ -312,6 +376,11 @@ int wmain(int argc, wchar_t** argv) {
   if (!starts.empty()) {
     std::printf("%-44s %9.1f ms   (%zu runs)\n", "client started to profile shown", Median(starts),
                 starts.size());
+  }
+  // Printed when no profile showed too: -1, no runs.
+  if (!simDir.empty()) {
+    std::printf("%-44s %9.1f ms   (%zu runs)\n", "UI process started to profile shown",
+                Median(uiStarts, -1), uiStarts.size());
   }
   if (!exits.empty()) {
     std::printf("%-44s %9.1f ms   (%zu runs)\n", "client told to exit to labels reset",

@@ -106,6 +106,7 @@ TEST_F(EndToEndUiProcess, UiProcessRestartedWithANewPairIsFollowed) {
 
   // Values that only a read over the new pair can bring: they are no event of the old stream.
   const std::wstring newPlayer = L"新的召唤师";
+  const int streams = sim_.StreamsSubscribed();
   ASSERT_TRUE(sim_.Control(Utf8(u8"display-name=新的召唤师\nui-restart")));
   const std::string newToken = sim_.UiOption("--remoting-auth-token=");
   const std::string newAuthorization = "Authorization: Basic " + EncodeBase64("riot:" + newToken);
@@ -117,7 +118,7 @@ TEST_F(EndToEndUiProcess, UiProcessRestartedWithANewPairIsFollowed) {
   EXPECT_EQ(profiles.back().CountHeader(newAuthorization), 1);
 
   // The event stream follows the new pair too.
-  ASSERT_TRUE(WaitFor([&] { return sim_.StreamsSubscribed() >= 2; }, 30000))
+  ASSERT_TRUE(WaitFor([&] { return sim_.StreamsSubscribed() > streams; }, 30000))
       << "no event stream over the new pair";
   ASSERT_TRUE(sim_.Control("level=201"));
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kLevel) == L"201"; }, 30000))

@@ -60,7 +60,7 @@ std::string UiLineText(const SourcesSeen& seen) {
     case SourcesSeen::UiLine::kWithoutPair:
       return process + Own(" 的命令行没有端口和密码") + RoadText(seen.road);
     case SourcesSeen::UiLine::kUnread:
-      return process + Own(" 的命令行尚未读到") + RoadText(seen.road);
+      return process + Own(" 的命令行未能读取") + RoadText(seen.road);
     case SourcesSeen::UiLine::kNone:
       return Own("没有在它之后启动、属于它的 LeagueClientUx.exe");
     case SourcesSeen::UiLine::kNotAsked:

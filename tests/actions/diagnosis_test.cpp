@@ -103,7 +103,7 @@ TEST(Diagnosis, SaysWhichSourceGaveThePairOrWhyNoneDid) {
                      {.status = CommandLineRead::Status::kUnavailable,
                       .line = {},
                       .road = CommandLineRead::Road::kMemory}},
-       u8"端口和密码: 无", u8"UI 进程: 进程 31 的命令行尚未读到"},
+       u8"端口和密码: 无", u8"UI 进程: 进程 31 的命令行未能读取"},
       {"lockfile", "LeagueClient:7:50001:pw:https", std::nullopt,
        u8"端口和密码: 来自 lockfile C:\\Game\\lockfile", u8""},
       {"UI line with the pair", std::nullopt,

@@ -15,6 +15,7 @@
 #include "json/json_document.h"
 #include "json/json_reader.h"
 #include "text/codepage.h"
+#include "web/request_log.h"
 #include "web/size_limits.h"
 #include "web/web_request.h"
 
@@ -65,8 +66,10 @@ Text SessionOf(const ClientCredentials& credentials) {
   return ConcatText(credentials.clientPort, ":", credentials.clientPassword);
 }
 
-WebResponse Send(RequestObject* object, const WebRequest& request) {
-  return object ? SendRequest(request, *object) : WebResponse{};
+// Each request's outcome is kept for the diagnosis.
+WebResponse Send(Program& program, RequestKind kind, RequestObject* object,
+                 const WebRequest& request) {
+  return SendRecorded(program.requestLog, kind, request, object);
 }
 
 // The body read in place: a reply may be megabytes, and each copy of it costs as much.
@@ -110,7 +113,10 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
           LobbyTransport transport = LobbyTransport::kNoAnswer;
           for (const WebRequest& request : forms) {
             const auto started = std::chrono::steady_clock::now();
-            response = Send(object, request);
+            response = Send(program,
+                            button == Control::按钮_5V5 ? RequestKind::kPracticeLobby
+                                                        : RequestKind::kQueueLobby,
+                            object, request);
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - started);
             transport = LobbyTransportOf(response.status, took.count(),
@@ -236,8 +242,9 @@ void FetchPlayerProfile(Program& program, ClientCredentials credentials,
                                   done = std::move(done)](RequestObject* object) mutable {
     std::optional<PlayerProfile> profile;
     try {
-      const WebResponse response = Send(object, {.url = BuildProfileUrl(credentials),
-                                                 .headers = BuildProfileHeaders(credentials)});
+      const WebResponse response =
+          Send(program, RequestKind::kProfile, object,
+               {.url = BuildProfileUrl(credentials), .headers = BuildProfileHeaders(credentials)});
       if (IsSuccess(response)) profile = ReadPlayerProfile(BodyText(response));
     } catch (...) {
       // Memory ran out on the reply: the labels go back to their start texts.

@@ -4,6 +4,7 @@
 
 #include "actions/client_api.h"
 #include "text/codepage.h"
+#include "web/request_log.h"
 #include "web/web_request.h"
 
 namespace tarnwick {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::string_view kPublishedListItem = "在浏览器中打开完整的ID参照表";
 constexpr std::string_view kListLoadingItem = "正在读取游戏的队列列表…";
+constexpr int kSwitchingProtocols = 101;
 
 WebSocketTarget StreamOf(const ClientCredentials& credentials) {
   return {.host = "127.0.0.1",
@@ -71,7 +73,8 @@ void LiveClient::ReadQueues(const ClientCredentials& credentials) {
                          [this, credentials, request = std::move(request)](RequestObject* object) {
                            std::vector<QueueEntry> queues;
                            if (object) {
-                             const WebResponse response = SendRequest(request, *object);
+                             const WebResponse response = SendRecorded(
+                                 program_.requestLog, RequestKind::kQueueList, request, object);
                              if (response.status >= 200 && response.status < 300)
                                queues = ReadQueueList(BytesToText(response.body));
                            }
@@ -258,9 +261,21 @@ void LiveClient::Run() {
     ended_ = false;
     const ClientCredentials credentials = current_;
     lock.unlock();
-    std::unique_ptr<WebSocket> socket = open_(StreamOf(credentials), *this);
+    const WebSocketTarget target = StreamOf(credentials);
+    const Clock::time_point opening = Clock::now();
+    std::unique_ptr<WebSocket> socket = open_(target, *this);
     const bool subscribed = socket && socket->Send(SubscribeMessage(kSummonerTopic)) &&
                             socket->Send(SubscribeMessage(kLobbyTopic));
+    // The stream's upgrade is an exchange of its own: 101 when it was taken.
+    program_.requestLog.Record(
+        RequestKind::kEventStream,
+        {.host = target.host,
+         .port = target.port,
+         .status = subscribed ? kSwitchingProtocols : 0,
+         .failure = subscribed ? RequestFailure::kNone : RequestFailure::kOther,
+         .milliseconds =
+             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opening).count(),
+         .when = SystemTimeNow()});
     // Nothing is replayed after a subscription: what changed before it is read once.
     if (subscribed) ReadProfile(credentials);
     if (!subscribed) socket.reset();

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "actions/actions.h"
+#include "app/diagnosis_win32.h"
 #include "base/com_scope.h"
 #include "client/credentials.h"
 #include "text/wide_win32.h"
@@ -71,6 +72,7 @@ bool MainWindow::Create(Program& program) {
   HWND window = CreateWindowExW(kExStyle, kWindowClass, WideFromText(kMainWindowCaption).c_str(),
                                 kStyle, x, y, 0, 0, nullptr, nullptr, instance_, this);
   if (!window) return false;
+  AddDiagnosisMenuItem(window);
   dpi_ = WindowDpi(window);
   font_ = CreateWindowFont(dpi_);
   const WindowLayout layout = MeasureWindowLayout(font_.get(), dpi_);
@@ -217,6 +219,12 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
           HIWORD(wParam) == BN_CLICKED && lParam != 0 && row && row->kind == ControlKind::kButton)
         OnClick(row->id);
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kCopyDiagnosisCommand) {
+        CopyDiagnosis(window, *program_, watch_->followed());
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

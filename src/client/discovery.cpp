@@ -67,11 +67,17 @@ NoPair FromLockfile(Look& look, FoundClient& client) {
     client.credentials = look.TypedLockfile().record->credentials;
     client.lockfilePath = typed;
   }
+  using Seen = SourcesSeen::Lockfile;
   if (client.credentials) {
     client.source = PairSource::kLockfile;
+    client.seen.lockfile = Seen::kNamesIt;
     return NoPair::kNone;
   }
-  if (read.status == SmallFile::Status::kMissing) return NoPair::kStarting;
+  if (read.status == SmallFile::Status::kMissing) {
+    client.seen.lockfile = Seen::kMissing;
+    return NoPair::kStarting;
+  }
+  client.seen.lockfile = read.record ? Seen::kOtherProcess : Seen::kUnusable;
   return read.record ? NoPair::kLockfileStale : NoPair::kLockfileUnusable;
 }
 
@@ -83,10 +89,20 @@ NoPair FromUiProcess(Look& look, FoundClient& client) {
       client.imagePath.empty() ? look.typedPath() : std::string_view(client.imagePath);
   const UiProcesses::Entry* newest = nullptr;
   bool refused = false;
+  // For the diagnosis: the most telling of what the UI processes said, and which one said it.
+  using Seen = SourcesSeen::UiLine;
+  const auto see = [&client](Seen seen, const UiProcesses::Entry& entry) {
+    if (client.seen.uiLine != Seen::kNotAsked && client.seen.uiLine <= seen) return;
+    client.seen.uiLine = seen;
+    client.seen.uiProcess = entry.process;
+    client.seen.road = entry.road;
+  };
   for (const UiProcesses::Entry& entry : look.UiLines()) {
     if (!entry.process.StartedAfter(client.process)) continue;
     // A refused line names nobody: it may be this client's.
     refused = refused || entry.status == CommandLineRead::Status::kDenied;
+    if (entry.status == CommandLineRead::Status::kDenied) see(Seen::kRefused, entry);
+    if (entry.status == CommandLineRead::Status::kUnavailable) see(Seen::kUnread, entry);
     if (entry.status != CommandLineRead::Status::kRead ||
         !NamesClient(entry.line, client.process.processId, exePath))
       continue;
@@ -97,8 +113,11 @@ NoPair FromUiProcess(Look& look, FoundClient& client) {
     client.credentials = newest->line.credentials;
     client.pairProcess = newest->process;
     client.source = PairSource::kCommandLine;
+    see(Seen::kPair, *newest);
     return NoPair::kNone;
   }
+  if (newest) see(Seen::kWithoutPair, *newest);
+  if (client.seen.uiLine == Seen::kNotAsked) client.seen.uiLine = Seen::kNone;
   return refused ? NoPair::kRefused : NoPair::kStarting;
 }
 

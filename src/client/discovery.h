@@ -37,6 +37,22 @@ enum class NoPair {
 // Where a pair came from. Only what the client found says this; nothing decides by it.
 enum class PairSource { kNone, kLockfile, kCommandLine };
 
+// What each source said of a client, for the diagnosis the window's menu copies; nothing
+// decides by it.
+struct SourcesSeen {
+  // The lockfile beside it: none, not readable or not a lockfile, one naming another process,
+  // or its own.
+  enum class Lockfile { kMissing, kUnusable, kOtherProcess, kNamesIt };
+  // Its UI processes that started after it, the most telling first: one gave the pair, one was
+  // refused, one names it without the pair, one could not be read yet, or none of them names
+  // it. The source is not asked when the lockfile gave the pair.
+  enum class UiLine { kNotAsked, kPair, kRefused, kWithoutPair, kUnread, kNone };
+  Lockfile lockfile = Lockfile::kMissing;
+  UiLine uiLine = UiLine::kNotAsked;
+  ListedProcess uiProcess{};  // the one that finding is about; 0 for kNone
+  CommandLineRead::Road road = CommandLineRead::Road::kUnknown;
+};
+
 struct FoundClient {
   ListedProcess process;
   std::string imagePath;  // UTF-8; empty when it cannot be read
@@ -48,6 +64,7 @@ struct FoundClient {
   PairSource source = PairSource::kNone;
   // The UI process whose line gave the pair: its end makes the pair stale. 0 when none did.
   ListedProcess pairProcess;
+  SourcesSeen seen;
   bool Ready() const { return credentials.has_value(); }
 };
 

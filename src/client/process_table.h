@@ -37,8 +37,12 @@ struct CommandLineRead {
   // kDenied: the system refused it for lack of rights (a client run as administrator, or
   // protected); kUnavailable: the process has gone, or the system gives no way to read it.
   enum class Status { kRead, kDenied, kUnavailable };
+  // The last way the table tried: the system's query for a process's command line, or the
+  // process's parameters in its memory. Only the diagnosis reads it.
+  enum class Road { kUnknown, kQuery, kMemory };
   Status status = Status::kUnavailable;
   std::string line;  // only for kRead
+  Road road = Road::kUnknown;
 };
 
 class ProcessTable {

@@ -372,11 +372,14 @@ CommandLineRead CommandLineFromMemory(std::uint32_t processId) {
 }
 
 CommandLineRead ToolhelpProcessTable::ReadCommandLine(std::uint32_t processId) {
-  const CommandLineRead queried = QueriedCommandLine(processId);
+  CommandLineRead queried = QueriedCommandLine(processId);
+  queried.road = CommandLineRead::Road::kQuery;
   if (queried.status != CommandLineRead::Status::kUnavailable) return queried;
   // Only where the query is missing: reading another process's memory is what a protected
   // client refuses and what antivirus products watch for, and it is done once per process.
-  return CommandLineFromMemory(processId);
+  CommandLineRead fromMemory = CommandLineFromMemory(processId);
+  fromMemory.road = CommandLineRead::Road::kMemory;
+  return fromMemory;
 }
 
 bool ToolhelpProcessTable::RunsElevated() {

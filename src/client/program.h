@@ -15,6 +15,7 @@
 #include "client/window_services.h"
 #include "json/script_engine.h"
 #include "text/text.h"
+#include "web/request_log.h"
 #include "web/request_worker.h"
 
 namespace tarnwick {
@@ -85,6 +86,8 @@ struct Program {
   // The client's UI processes, whose command lines name the port and password where the
   // client writes no lockfile.
   UiProcesses uiProcesses{};
+  // How the last request of each kind to the client ended, for the diagnosis.
+  RequestLog requestLog{};
 };
 
 }  // namespace tarnwick

@@ -19,6 +19,7 @@ UiProcesses::Now UiProcesses::Look(ProcessTable& processes,
       CommandLineRead read = processes.ReadCommandLine(process.processId);
       ++entry.reads;
       entry.entry.status = read.status;
+      entry.entry.road = read.road;
       if (read.status == CommandLineRead::Status::kRead)
         entry.entry.line = ParseUiCommandLine(read.line);
       result.pending = result.pending || (read.status == CommandLineRead::Status::kUnavailable &&

@@ -17,6 +17,7 @@ class UiProcesses {
     ListedProcess process;
     CommandLineRead::Status status = CommandLineRead::Status::kUnavailable;
     UiCommandLine line;  // only for kRead
+    CommandLineRead::Road road = CommandLineRead::Road::kUnknown;
   };
   struct Now {
     std::vector<Entry> entries;

@@ -11,6 +11,19 @@
 
 namespace tarnwick {
 
+// Why an exchange left no status.
+enum class RequestFailure {
+  kNone,
+  kTimedOut,        // its deadline passed
+  kRefused,         // no connection could be made
+  kSecureChannel,   // the TLS handshake failed
+  kConnectionLost,  // the connection was closed or reset on the way
+  kRedirect,        // a 3xx, which is never followed
+  kTooLarge,        // a reply over kMaxReplyBytes
+  kAborted,
+  kOther,
+};
+
 class RequestObject {
  public:
   virtual ~RequestObject() = default;
@@ -37,6 +50,10 @@ class RequestObject {
   virtual Text GetAllResponseHeaders() = 0;
   // 0 when there is no response.
   virtual int Status() = 0;
+  // Why the last exchange has no status; kNone when it has one.
+  virtual RequestFailure Failure() {
+    return Status() != 0 ? RequestFailure::kNone : RequestFailure::kOther;
+  }
   // From any thread: the exchange in flight, if any, fails at once and its connection is
   // closed, and every later member fails. For a server that is gone, or a caller that no
   // longer wants the answer.

@@ -117,6 +117,9 @@ class Exchange {
         break;
       case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
         step = Step::kFailed;
+        count = info && length >= sizeof(WINHTTP_ASYNC_RESULT)
+                    ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError
+                    : 0;
         break;
       default:
         return;
@@ -130,7 +133,7 @@ class Exchange {
   }
 
   // Starts a step with `call` and waits for its completion: the count it brought, or nothing
-  // when it failed, the deadline passed or the exchange was aborted.
+  // when it failed, the deadline passed or the exchange was aborted; `failure` then says which.
   template <typename Call>
   std::optional<DWORD> Await(Step expected, std::chrono::steady_clock::time_point deadline,
                              const std::atomic<bool>& aborted, Call call) {
@@ -138,17 +141,48 @@ class Exchange {
       const std::lock_guard lock(lock_);
       step_ = Step::kNone;
     }
-    if (!call()) return std::nullopt;
+    if (!call()) {
+      failure = FailureOf(GetLastError());
+      return std::nullopt;
+    }
     const std::lock_guard lock(lock_);
     while (step_ == Step::kNone && !aborted.load()) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
+      if (left.count() <= 0) {
+        failure = RequestFailure::kTimedOut;
+        return std::nullopt;
+      }
       // A wait that ends by its timeout is seen by the deadline on the next turn.
       lock_.Wait(static_cast<int>(std::min<std::int64_t>(left.count(), 60000)));
     }
-    if (aborted.load() || step_ != expected) return std::nullopt;
+    if (aborted.load()) failure = RequestFailure::kAborted;
+    if (aborted.load() || step_ != expected) {
+      if (step_ == Step::kFailed) failure = FailureOf(count_);
+      return std::nullopt;
+    }
     return count_;
+  }
+
+  static RequestFailure FailureOf(DWORD error) {
+    switch (error) {
+      case ERROR_WINHTTP_TIMEOUT:
+        return RequestFailure::kTimedOut;
+      case ERROR_WINHTTP_CANNOT_CONNECT:
+      case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+        return RequestFailure::kRefused;
+      case ERROR_WINHTTP_SECURE_FAILURE:
+      case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        return RequestFailure::kSecureChannel;
+      case ERROR_WINHTTP_CONNECTION_ERROR:
+      case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+        return RequestFailure::kConnectionLost;
+      case ERROR_WINHTTP_OPERATION_CANCELLED:
+        return RequestFailure::kAborted;
+      default:
+        return RequestFailure::kOther;
+    }
   }
 
   void Wake() {
@@ -157,6 +191,7 @@ class Exchange {
   }
 
   Bytes body;  // what is sent, owned here until WinHTTP is done with it
+  RequestFailure failure = RequestFailure::kOther;  // of the step that failed
   std::vector<std::uint8_t> chunk = std::vector<std::uint8_t>(kReadChunk);
 
  private:
@@ -270,6 +305,7 @@ class WinHttpRequestObject final : public RequestObject {
   Bytes ResponseBody() override { return std::exchange(body_, {}); }
   Text GetAllResponseHeaders() override { return headers_; }
   int Status() override { return status_; }
+  RequestFailure Failure() override { return status_ != 0 ? RequestFailure::kNone : failure_; }
 
   void Abort() override {
     aborted_ = true;
@@ -328,6 +364,7 @@ class WinHttpRequestObject final : public RequestObject {
   // is reused.
   bool SendBody(std::span<const std::uint8_t> body) {
     ClearResponse();
+    failure_ = aborted_ ? RequestFailure::kAborted : RequestFailure::kOther;
     if (!request_ || sent_ || body.size() > MAXDWORD || aborted_) return false;
     sent_ = true;
     if (!ApplySettings()) return false;
@@ -353,6 +390,7 @@ class WinHttpRequestObject final : public RequestObject {
       request_.reset();
       connect_.reset();
       ClearResponse();
+      failure_ = exchange->failure;
     }
     return done;
   }
@@ -375,8 +413,11 @@ class WinHttpRequestObject final : public RequestObject {
     DWORD size = sizeof status;
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                             WINHTTP_NO_HEADER_INDEX) ||
-        (status >= 300 && status < 400)) {
+                             WINHTTP_NO_HEADER_INDEX)) {
+      return false;
+    }
+    if (status >= 300 && status < 400) {
+      exchange.failure = RequestFailure::kRedirect;
       return false;
     }
     std::optional<Text> headers = QueryHeaderLines();
@@ -417,7 +458,10 @@ class WinHttpRequestObject final : public RequestObject {
     if (WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                             WINHTTP_HEADER_NAME_BY_INDEX, &declared, &size,
                             WINHTTP_NO_HEADER_INDEX)) {
-      if (declared > kMaxReplyBytes) return std::nullopt;
+      if (declared > kMaxReplyBytes) {
+        exchange.failure = RequestFailure::kTooLarge;
+        return std::nullopt;
+      }
       body.reserve(declared);
     }
     using Step = Exchange::Step;
@@ -433,7 +477,10 @@ class WinHttpRequestObject final : public RequestObject {
       });
       if (!read || *read > wanted) return std::nullopt;
       if (*read == 0) return body;
-      if (body.size() + *read > kMaxReplyBytes) return std::nullopt;
+      if (body.size() + *read > kMaxReplyBytes) {
+        exchange.failure = RequestFailure::kTooLarge;
+        return std::nullopt;
+      }
       body.insert(body.end(), exchange.chunk.begin(), exchange.chunk.begin() + *read);
     }
   }
@@ -453,6 +500,7 @@ class WinHttpRequestObject final : public RequestObject {
   Bytes body_;
   Text headers_;
   int status_ = 0;
+  RequestFailure failure_ = RequestFailure::kOther;
   std::atomic<bool> aborted_ = false;
   std::mutex exchangeMutex_;  // guards exchange_, which Abort reaches from another thread
   std::shared_ptr<Exchange> exchange_;

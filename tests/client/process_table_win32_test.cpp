@@ -144,6 +144,10 @@ TEST_F(ProcessTableTest, ReadsAnotherProcesssCommandLineWhole) {
   const CommandLineRead fromMemory = CommandLineFromMemory(ui.processId());
   EXPECT_EQ(fromMemory.status, CommandLineRead::Status::kRead);
   EXPECT_EQ(fromMemory.line, expected);
+  // The table says which road gave the line.
+  EXPECT_EQ(read.road, queried.status == CommandLineRead::Status::kRead
+                           ? CommandLineRead::Road::kQuery
+                           : CommandLineRead::Road::kMemory);
 
   ui.Stop();
   EXPECT_EQ(table.ReadCommandLine(ui.processId()).status, CommandLineRead::Status::kUnavailable);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -231,13 +232,17 @@ TEST_F(WebServerTest, RedirectsFailAndAreNotFollowed) {
       const Text target =
           ConcatText("/redirect/target/", status, noRedirect ? "/no" : "/yes", "?body=there");
       int statusCode = -1;
+      const std::shared_ptr<RequestObject> object = CreateRequestObject();
+      ASSERT_TRUE(object);
       const Bytes body = Send({.url = Https(ConcatText("/redirect/from?status=", status,
                                                        "&location=", target, "&body=moved")),
                                .method = HttpMethod::kPost,
                                .postText = "secret",
                                .statusCode = &statusCode,
-                               .noRedirect = noRedirect});
+                               .noRedirect = noRedirect,
+                               .requestObject = object});
       EXPECT_EQ(statusCode, 0) << status;
+      EXPECT_EQ(object->Failure(), RequestFailure::kRedirect) << status;
       EXPECT_TRUE(body.empty()) << status;
       EXPECT_FALSE(Received(ConcatText("/redirect/target/", status)).has_value()) << status;
     }
@@ -249,24 +254,29 @@ TEST_F(WebServerTest, FailuresGiveEmptyResults) {
     const char* name;
     Text url;
     int timeoutSeconds;
+    RequestFailure failure;
   } const cases[] = {
-      {"refused port", "https://127.0.0.1:1/refused", 0},
-      {"dropped connection", Https("/failure/drop?drop=1"), 0},
-      {"timeout", Https("/failure/slow?delay=10"), 3},
+      {"refused port", "https://127.0.0.1:1/refused", 0, RequestFailure::kRefused},
+      {"dropped connection", Https("/failure/drop?drop=1"), 0, RequestFailure::kConnectionLost},
+      {"timeout", Https("/failure/slow?delay=10"), 3, RequestFailure::kTimedOut},
   };
   for (const Case& c : cases) {
     int status = -1;
     Text headers = "stale";
     Text cookies = "stale";
+    const std::shared_ptr<RequestObject> object = CreateRequestObject();
+    ASSERT_TRUE(object);
     const ULONGLONG start = GetTickCount64();
     const Bytes body = Send({.url = c.url,
                              .returnedCookies = &cookies,
                              .returnedHeaders = &headers,
                              .statusCode = &status,
-                             .timeoutSeconds = c.timeoutSeconds});
+                             .timeoutSeconds = c.timeoutSeconds,
+                             .requestObject = object});
     const ULONGLONG elapsedMs = GetTickCount64() - start;
     EXPECT_TRUE(body.empty()) << c.name;
     EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(object->Failure(), c.failure) << c.name;
     EXPECT_EQ(headers, "") << c.name;
     EXPECT_EQ(cookies, "") << c.name;
     // Gave up on its own timeout, not on the server's late answer.
@@ -282,12 +292,15 @@ TEST_F(WebServerTest, DeadlineAndSizeBound) {
     const char* name;
     Text url;
     int timeoutSeconds;
+    // Nothing where the size bound and the deadline race.
+    std::optional<RequestFailure> failure;
   } const cases[] = {
-      {"head drips", Https("/hostile/head?drip-head=700"), 2},
-      {"body drips", Https("/hostile/body?size=100&drip-body=700"), 2},
-      {"handshake drips", ConcatText("https://127.0.0.1:", NumberToText(dripTlsPort_), "/"), 2},
-      {"never ends", Https("/hostile/endless?endless=1"), 15},
-      {"too long", Https(ConcatText("/hostile/big?size=", big)), 15},
+      {"head drips", Https("/hostile/head?drip-head=700"), 2, RequestFailure::kTimedOut},
+      {"body drips", Https("/hostile/body?size=100&drip-body=700"), 2, RequestFailure::kTimedOut},
+      {"handshake drips", ConcatText("https://127.0.0.1:", NumberToText(dripTlsPort_), "/"), 2,
+       RequestFailure::kTimedOut},
+      {"never ends", Https("/hostile/endless?endless=1"), 15, std::nullopt},
+      {"too long", Https(ConcatText("/hostile/big?size=", big)), 15, RequestFailure::kTooLarge},
   };
   const std::shared_ptr<RequestObject> object = CreateRequestObject();
   ASSERT_TRUE(object);
@@ -302,6 +315,9 @@ TEST_F(WebServerTest, DeadlineAndSizeBound) {
     EXPECT_TRUE(body.empty()) << c.name;
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_LT(elapsedMs, c.timeoutSeconds * 1000u + 1500u) << c.name;
+    if (c.failure) {
+      EXPECT_EQ(object->Failure(), *c.failure) << c.name;
+    }
     const Bytes sound = Send({.url = Https("/after?body=fine"), .requestObject = object});
     EXPECT_EQ(BytesToText(sound), "fine") << c.name;
   }
@@ -324,6 +340,7 @@ TEST_F(WebServerTest, AbortEndsTheExchangeInFlight) {
   const Bytes body = Send({.url = Https("/abort/slow?delay=10"), .requestObject = object});
   aborter.join();
   EXPECT_TRUE(body.empty());
+  EXPECT_EQ(object->Failure(), RequestFailure::kAborted);
   EXPECT_LT(GetTickCount64() - start, 5000u);
   EXPECT_TRUE(Send({.url = Https("/abort/after"), .requestObject = object}).empty());
 }

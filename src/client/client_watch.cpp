@@ -28,7 +28,8 @@ void ClientWatch::Tick() {
   if (client && client->Ready()) Follow(*client);
 }
 
-void ClientWatch::SearchInBackground(int periodMs) {
+void ClientWatch::SearchInBackground(int periodMs, bool hurries) {
+  hurries_ = hurries;
   search_ = std::make_unique<PeriodicSearch>([this] { SearchOnce(); }, periodMs);
 }
 
@@ -85,6 +86,11 @@ bool ClientWatch::FromEndedProcess(const FoundClient& client) const {
 void ClientWatch::SearchOnce() {
   // Read before the list, so that a process that starts during the walk changes the next mark.
   const std::uint32_t mark = program_.processes.ListMark();
+  if (hurry_.exchange(false)) hurriedLooks_ = kHurriedLooks;
+  if (hurriedLooks_ > 0) {
+    --hurriedLooks_;
+    if (search_ && hurries_) search_->LookSoon();
+  }
   const bool walk = lookAgain_.exchange(false) || pending_ || mark == 0 || mark != walkedMark_ ||
                     ++quietLooks_ >= kLooksPerWalk;
   if (!walk) return;
@@ -100,6 +106,13 @@ void ClientWatch::SearchOnce() {
   const FoundClient* client =
       searchFor.awaited != 0 ? ClientWithId(now, searchFor.awaited) : FirstClient(now);
   if (!client) return;
+  // A client whose pair is on its way: its next source is looked for at the quickest.
+  if (searchFor.awaited == 0 && client->noPair == NoPair::kStarting &&
+      client->process != hurriedFor_) {
+    hurriedFor_ = client->process;
+    hurriedLooks_ = kHurriedLooks;
+    if (search_ && hurries_) search_->LookSoon();
+  }
   if (searchFor.awaited == 0 && client->noPair == NoPair::kRefused &&
       client->process.processId != deniedPosted_) {
     // Once per client from here; the window's side also drops a question already asked.
@@ -149,6 +162,7 @@ void ClientWatch::Recheck() {
   if (awaitingPair_) return;
   awaitingPair_ = true;
   lookAgain_ = true;
+  hurry_ = true;
   ResumeSearch();
 }
 

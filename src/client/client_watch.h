@@ -41,7 +41,11 @@ class ClientWatch final : public ClientChooser {
   // Before Start: from then on, the looks while no client is followed, or while the followed
   // one's pair is read again, run every `periodMs` on a thread of their own, and Tick leaves
   // them to it.
-  void SearchInBackground(int periodMs);
+  // Without `hurries`, the search keeps its period even while a client's pair is on its way
+  // (tests that take the looks themselves).
+  void SearchInBackground(int periodMs, bool hurries = true);
+  // The looks the search still hurries for.
+  int hurriedLooks() const { return hurriedLooks_; }
   // One look of that search, on its thread: a client found with a pair goes to the window's
   // thread. The process list is walked only when its mark has changed since the last walk, a
   // watched file has changed, or a UI process's line could not be read yet; and, should a
@@ -51,6 +55,11 @@ class ClientWatch final : public ClientChooser {
   // mark, because processes with the same numbers of threads and name lengths ended in the
   // same period, is still found within this many periods.
   static constexpr int kLooksPerWalk = 8;
+  // A client that runs without its pair yet, or a followed one whose UI process has ended, is
+  // about to give one: its UI process or lockfile comes within seconds. For this many looks
+  // the search then looks at the process list's mark at its quickest (PeriodicSearch's
+  // kSoonestMs), walking the list only when the mark changes.
+  static constexpr int kHurriedLooks = 100;
   // On the window's thread, when the process `processId` has ended.
   void OnClientExited(std::uint32_t processId);
   // A click loaded `client` (the path box names it, or it was chosen from 获取's menu): it is
@@ -99,6 +108,8 @@ class ClientWatch final : public ClientChooser {
   std::atomic<bool> changeQueued_ = false;
   // The next look walks the list whatever its mark.
   std::atomic<bool> lookAgain_ = true;
+  // The followed client's pair is read again: the search hurries.
+  std::atomic<bool> hurry_ = false;
   // What the window's thread tells the search when it resumes it.
   struct SearchFor {
     std::string typedPath;      // the path box's text, for a process whose path cannot be read
@@ -112,6 +123,10 @@ class ClientWatch final : public ClientChooser {
   // told the window of.
   std::uint32_t walkedMark_ = 0;
   int quietLooks_ = 0;
+  // The client the search last hurried for, and the hurried looks left.
+  ListedProcess hurriedFor_;
+  int hurriedLooks_ = 0;
+  bool hurries_ = true;
   bool pending_ = false;
   std::uint32_t deniedPosted_ = 0;
   std::unique_ptr<PeriodicSearch> search_;    // its looks use the rest

@@ -233,7 +233,7 @@ constexpr int kNeverMilliseconds = 24 * 60 * 60 * 1000;
 
 TEST(ClientWatch, SearchInBackgroundFindsClientsThatStartLaterAndAfterAnExit) {
   WatchedClient fake;
-  fake.watch.SearchInBackground(kNeverMilliseconds);
+  fake.watch.SearchInBackground(kNeverMilliseconds, false);
   OnMainWindowCreated(fake.program, fake.watch);
   ASSERT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kNotRunning, MessageIcon::kNone}}));
 
@@ -270,7 +270,7 @@ TEST(ClientWatch, SearchInBackgroundFindsClientsThatStartLaterAndAfterAnExit) {
 
 TEST(ClientWatch, SearchWalksTheListOnlyWhenItsMarkChangesOrAWatchedFileDoes) {
   WatchedClient fake;
-  fake.watch.SearchInBackground(kNeverMilliseconds);
+  fake.watch.SearchInBackground(kNeverMilliseconds, false);
   fake.processes.mark = 100;
   const auto walksAfter = [&](int looks) {
     fake.processes.walks = 0;
@@ -359,7 +359,7 @@ TEST(ClientWatch, WithoutALockfileTheUiProcessesCommandLineNamesTheClient) {
 
 TEST(ClientWatch, LockfileComesFirstAndTheCommandLineIsReadOncePerProcess) {
   WithUiProcess fake;
-  fake.watch.SearchInBackground(kNeverMilliseconds);
+  fake.watch.SearchInBackground(kNeverMilliseconds, false);
   fake.Run(7, LockfileOf(7));
   fake.RunUi(20, UiLine(R"("--app-pid=7")"));
   fake.watch.Start();
@@ -408,7 +408,7 @@ TEST(ClientWatch, OnlyAUiProcessThatStartedAfterTheClientGivesItsPair) {
   for (const std::string& tie : {kByFolder, std::string(R"("--app-pid=9")")}) {
     SCOPED_TRACE(tie);
     WithUiProcess fake;
-    fake.watch.SearchInBackground(kNeverMilliseconds);
+    fake.watch.SearchInBackground(kNeverMilliseconds, false);
     fake.Run(7, "");
     // The line of a client that crashed: tied by its folder, or naming a process ID the
     // system has since given to the new client.
@@ -420,6 +420,8 @@ TEST(ClientWatch, OnlyAUiProcessThatStartedAfterTheClientGivesItsPair) {
     for (int look = 0; look < 3; ++look) fake.watch.SearchOnce();
     fake.services.RunWindowRoutines();
     EXPECT_EQ(fake.watch.followed(), 0u) << "followed with a dead pair";
+    // A client without its pair yet is looked at quickly for a while, not for ever.
+    EXPECT_EQ(fake.watch.hurriedLooks(), ClientWatch::kHurriedLooks - 2);
     EXPECT_TRUE(fake.services.messages.empty());
     EXPECT_FALSE(LoadClientCredentials(fake.program));
     EXPECT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kStarting, MessageIcon::kNone}}));
@@ -453,7 +455,7 @@ TEST(ClientWatch, TheUiProcessThePairCameFromIsWatchedLikeTheClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WithUiProcess fake;
-    fake.watch.SearchInBackground(kNeverMilliseconds);
+    fake.watch.SearchInBackground(kNeverMilliseconds, false);
     fake.processes.mark = 1;
     fake.Run(9, "");
     fake.RunUi(21, UiLine(R"("--app-pid=9")"));
@@ -491,7 +493,7 @@ TEST(ClientWatch, TheUiProcessThePairCameFromIsWatchedLikeTheClient) {
 
 TEST(ClientWatch, ALineTheSystemCannotGiveYetIsAskedForAgainThenLeftAlone) {
   WithUiProcess fake;
-  fake.watch.SearchInBackground(kNeverMilliseconds);
+  fake.watch.SearchInBackground(kNeverMilliseconds, false);
   fake.processes.mark = 1;
   fake.Run(9, "");
   fake.RunUi(21, CommandLineRead{});
@@ -509,7 +511,7 @@ struct TwoClients : WatchedClient {
   const std::string otherPath = U8(u8"E:\\第二份\\LeagueClient\\LeagueClient.exe");
   TwoClients() {
     program.chooser = &watch;
-    watch.SearchInBackground(kNeverMilliseconds);
+    watch.SearchInBackground(kNeverMilliseconds, false);
     Run(7, LockfileOf(7, "5000", "first"));
     RunOther(9, "second");
   }
@@ -611,7 +613,7 @@ TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdminist
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WithUiProcess fake;
-    fake.watch.SearchInBackground(kNeverMilliseconds);
+    fake.watch.SearchInBackground(kNeverMilliseconds, false);
     fake.processes.elevated = c.elevated;
     fake.services.answerYes = c.yes;
     fake.services.elevatedStartSucceeds = c.startSucceeds;
@@ -656,7 +658,7 @@ TEST(ClientWatch, TheSystemTellsOfTheFollowedClientsLockfileInsteadOfATimer) {
     SCOPED_TRACE(watchable ? "a folder the system watches" : "one it cannot");
     WatchedClient fake;
     fake.files.watchable = watchable;
-    fake.watch.SearchInBackground(kNeverMilliseconds);
+    fake.watch.SearchInBackground(kNeverMilliseconds, false);
     OnMainWindowCreated(fake.program, fake.watch);
     // Nobody runs: the lockfile beside the path box is watched for a client that starts there.
     EXPECT_EQ(fake.files.watched.count("C:\\typed\\lockfile"), watchable ? 1u : 0u);

@@ -99,7 +99,8 @@ bool LiveClient::PickQueue() {
   if (queuesFor_ != client) ReadQueues(client);
   if (queuesLoading_) {
     const int chosen = program_.services.ShowPopupMenu(
-        Control::按钮_根据ID创建1, {AnsiToUtf8(kListLoadingItem), AnsiToUtf8(kPublishedListItem)});
+        Control::按钮_根据ID创建1, {AnsiToUtf8(kListLoadingItem), AnsiToUtf8(kPublishedListItem)},
+        true);
     return chosen != 1;
   }
   // The client offers none, or did not answer with its list.
@@ -112,7 +113,7 @@ bool LiveClient::PickQueue() {
   for (const QueueEntry& entry : offered) items.push_back(QueueMenuText(entry));
   // The menu takes UTF-8, as the client's names are; the tool's own text is code page 936.
   items.push_back(AnsiToUtf8(kPublishedListItem));
-  const int chosen = program_.services.ShowPopupMenu(Control::按钮_根据ID创建1, items);
+  const int chosen = program_.services.ShowPopupMenu(Control::按钮_根据ID创建1, items, true);
   if (chosen < 0) return true;
   if (static_cast<std::size_t>(chosen) >= offered.size()) return false;
   program_.services.SetControlText(Control::编辑框_queueId,

@@ -418,14 +418,16 @@ void MainWindow::CloseMainWindow() {
   PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-int MainWindow::ShowPopupMenu(Control anchor, const std::vector<std::string>& items) {
+int MainWindow::ShowPopupMenu(Control anchor, const std::vector<std::string>& items,
+                              bool lastApart) {
   using UniqueMenu = UniqueNullable<HMENU, DestroyMenu>;
   UniqueMenu menu(CreatePopupMenu());
   HWND item = Item(anchor);
   if (!menu || !item) return -1;
   // Item IDs start at 1: TrackPopupMenu answers 0 when nothing was chosen.
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i + 1 == items.size() && i > 0) AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    if (lastApart && i + 1 == items.size() && i > 0)
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.get(), MF_STRING, i + 1, WideFromUtf8(items[i]).c_str());
   }
   RECT place{};

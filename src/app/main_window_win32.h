@@ -44,7 +44,7 @@ class MainWindow final : public WindowServices {
   void CloseMainWindow() override;
   void RunOnWindowThread(std::function<void()> routine) override;
   void OpenDocument(std::string_view address) override;
-  int ShowPopupMenu(Control anchor, const std::vector<std::string>& items) override;
+  int ShowPopupMenu(Control anchor, const std::vector<std::string>& items, bool lastApart) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,7 @@
 #include "client/credentials.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 SmallFile SystemFileReader::ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) {
@@ -84,20 +86,26 @@ void LocateClient(Program& program) {
   const FoundClient* client = FirstClient(now);
   if (!client) return TellClientNotRunning(program);
   if (now.clients.size() > 1) {
-    // Several clients run: the player says which one the tool is for. Those whose players
-    // are not known yet are asked, for the next time the menu opens.
+    // Several clients run: the player says which one the tool is for, from a menu in the
+    // order they started, which stays as it was while they run. Those whose players are not
+    // known yet are asked, for the next time the menu opens.
+    std::vector<const FoundClient*> offered;
+    for (const FoundClient& each : now.clients) offered.push_back(&each);
+    std::stable_sort(offered.begin(), offered.end(), [](const auto* a, const auto* b) {
+      return a->process.startTime < b->process.startTime;
+    });
     std::vector<std::string> items;
     std::vector<ClientCredentials> unknown;
-    items.reserve(now.clients.size());
-    for (const FoundClient& each : now.clients) {
-      items.push_back(MenuItemOf(program, each));
-      if (each.Ready() && program.state.PlayerOf(*each.credentials).empty())
-        unknown.push_back(*each.credentials);
+    items.reserve(offered.size());
+    for (const FoundClient* each : offered) {
+      items.push_back(MenuItemOf(program, *each));
+      if (each->Ready() && program.state.PlayerOf(*each->credentials).empty())
+        unknown.push_back(*each->credentials);
     }
     if (program.players && !unknown.empty()) program.players->ReadPlayers(std::move(unknown));
-    const int chosen = program.services.ShowPopupMenu(Control::按钮_获取路径, items);
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= now.clients.size()) return;
-    client = &now.clients[static_cast<std::size_t>(chosen)];
+    const int chosen = program.services.ShowPopupMenu(Control::按钮_获取路径, items, false);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= offered.size()) return;
+    client = offered[static_cast<std::size_t>(chosen)];
   }
   ShowClientPath(program, *client);
   Load(program, *client, true);

@@ -70,8 +70,10 @@ class WindowServices {
   virtual void RunOnWindowThread(std::function<void()> routine) = 0;
   // Opens `address` with the shell's "open" verb.
   virtual void OpenDocument(std::string_view address) = 0;
-  // A popup menu of `items` (UTF-8) under `anchor`; the index chosen, or -1 when none was.
-  virtual int ShowPopupMenu(Control /*anchor*/, const std::vector<std::string>& /*items*/) {
+  // A popup menu of `items` (UTF-8) under `anchor`, the last set apart by a separator when
+  // `lastApart`; the index chosen, or -1 when none was.
+  virtual int ShowPopupMenu(Control /*anchor*/, const std::vector<std::string>& /*items*/,
+                            bool /*lastApart*/) {
     return -1;
   }
 };

@@ -303,6 +303,7 @@ TEST_F(LiveClientTest, TheMenuReadsAsTheUserSeesIt) {
   EXPECT_EQ(window.menus.back(),
             (std::vector<std::string>{"420  Ranked", "450  ARAM",
                                       Utf8(u8"在浏览器中打开完整的ID参照表")}));
+  EXPECT_TRUE(window.menusApart.back()) << "the web page's item among the client's queues";
   EXPECT_EQ(window.texts[Control::编辑框_queueId], "420");
   window.menuChoice = 2;
   EXPECT_FALSE(live_->PickQueue());

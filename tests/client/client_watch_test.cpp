@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -583,6 +584,7 @@ TEST(LocateClient, WithSeveralClientsOpensAMenuOfThemAndFollowsTheOneChosen) {
 
     ASSERT_EQ(fake.services.menus.size(), 1u);
     EXPECT_EQ(fake.services.menus[0], (std::vector<std::string>{U8(u8"玩家#CN1"), otherFolder}));
+    EXPECT_EQ(fake.services.menusApart, std::vector<bool>{false}) << "a separator between them";
     EXPECT_EQ(fake.watch.followed(), c.followed);
     EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径],
               c.choice < 0 ? "C:\\typed\\LeagueClient.exe"
@@ -590,6 +592,15 @@ TEST(LocateClient, WithSeveralClientsOpensAMenuOfThemAndFollowsTheOneChosen) {
     EXPECT_EQ(FakeProgram::fetched.size(), c.choice < 0 ? 1u : 2u);
     EXPECT_TRUE(fake.services.messages.empty());
   }
+  // The menu keeps the order the clients started in, whatever the order of the system's list.
+  TwoClients reordered;
+  std::reverse(reordered.processes.processes.begin(), reordered.processes.processes.end());
+  reordered.services.menuChoice = 1;
+  LocateClient(reordered.program);
+  ASSERT_EQ(reordered.services.menus.size(), 1u);
+  EXPECT_EQ(reordered.services.menus[0], (std::vector<std::string>{folder, otherFolder}));
+  EXPECT_EQ(reordered.watch.followed(), 9u);
+
   // With one client, 获取 opens no menu.
   WatchedClient one;
   one.Run(7, LockfileOf(7));

@@ -25,9 +25,10 @@ class FakeWindowServices : public WindowServices {
   std::map<Control, bool> disabled;
   std::vector<std::function<void()>> windowRoutines;
   std::vector<Text> openedDocuments;
-  // Every popup menu shown, its items as the window would show them (UTF-8), and the index the
-  // user picks in the next one (-1: none).
+  // Every popup menu shown, its items as the window would show them (UTF-8), whether its last
+  // item was set apart, and the index the user picks in the next one (-1: none).
   std::vector<std::vector<std::string>> menus;
+  std::vector<bool> menusApart;
   int menuChoice = -1;
   int showMainWindowCalls = 0;
   // The questions asked, the answer to each, whether an elevated start succeeds, and what
@@ -86,8 +87,9 @@ class FakeWindowServices : public WindowServices {
     }
   }
   void OpenDocument(std::string_view address) override { openedDocuments.emplace_back(address); }
-  int ShowPopupMenu(Control, const std::vector<std::string>& items) override {
+  int ShowPopupMenu(Control, const std::vector<std::string>& items, bool lastApart) override {
     menus.push_back(items);
+    menusApart.push_back(lastApart);
     return menuChoice;
   }
 };

@@ -2,9 +2,6 @@
 
 #include <initializer_list>
 #include <optional>
-// The clocks of std::chrono: <chrono> itself does not build with code page 936 as the
-// execution character set.
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,15 +109,12 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
           WebResponse response;
           LobbyTransport transport = LobbyTransport::kNoAnswer;
           for (const WebRequest& request : forms) {
-            const auto started = std::chrono::steady_clock::now();
             response = Send(program,
                             button == Control::按钮_5V5 ? RequestKind::kPracticeLobby
                                                         : RequestKind::kQueueLobby,
                             object, request);
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started);
-            transport = LobbyTransportOf(response.status, took.count(),
-                                         TimeoutMilliseconds(request.timeoutSeconds));
+            transport = LobbyTransportOf(response.status,
+                                         object ? object->Failure() : RequestFailure::kOther);
             if (!IsRefusal(response)) break;
           }
           made = IsSuccess(response);

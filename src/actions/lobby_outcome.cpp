@@ -164,13 +164,10 @@ std::string DescribeRefusal(int status, const std::optional<Json>& reply) {
 
 }  // namespace
 
-LobbyTransport LobbyTransportOf(int status, long long tookMilliseconds,
-                                long long deadlineMilliseconds) {
+LobbyTransport LobbyTransportOf(int status, RequestFailure failure) {
   if (status != 0) return LobbyTransport::kAnswered;
-  // A second short of the deadline still counts: the request's own clock started a little
-  // after the caller's.
-  return tookMilliseconds >= deadlineMilliseconds - 1000 ? LobbyTransport::kTimedOut
-                                                         : LobbyTransport::kNoAnswer;
+  return failure == RequestFailure::kTimedOut ? LobbyTransport::kTimedOut
+                                              : LobbyTransport::kNoAnswer;
 }
 
 std::string DescribeLobbyOutcome(const LobbyOutcome& outcome) {

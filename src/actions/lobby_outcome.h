@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "client/client_state.h"
+#include "web/request_object.h"
 
 namespace tarnwick {
 
@@ -28,11 +29,9 @@ inline constexpr std::size_t kMaxReasonCharacters = 200;
 // characters.
 inline constexpr std::size_t kMaxOutcomeBytes = 2048;
 
-// The transport of a request that answered `status` (0: none) after `tookMilliseconds`, whose
-// deadline was `deadlineMilliseconds`. Only a request that ran to its deadline timed out: a refused
-// connection to the local client fails at once.
-LobbyTransport LobbyTransportOf(int status, long long tookMilliseconds,
-                                long long deadlineMilliseconds);
+// The transport of a request that answered `status` (0: none), its request object saying
+// `failure` when there is none: only a request whose deadline passed timed out.
+LobbyTransport LobbyTransportOf(int status, RequestFailure failure);
 
 // The tooltip's text, in UTF-8: whether the lobby was made and can start; or that the client
 // refused the request, its status and its reason (the error reply's `message`, else its

@@ -29,16 +29,17 @@ Text CollectSetCookies(std::string_view responseHeaders) {
   return TextLeft(cookies, TextLength(cookies) - 2);
 }
 
-}  // namespace
-
-// Seconds beyond what 32-bit milliseconds hold are clamped to the largest value rather than
-// wrapped, which would turn a long timeout into a short or negative one.
+// Milliseconds for `timeoutSeconds`, which is not -1. Seconds beyond what 32-bit milliseconds
+// hold are clamped to the largest value rather than wrapped, which would turn a long timeout
+// into a short or negative one.
 int TimeoutMilliseconds(int timeoutSeconds) {
   if (timeoutSeconds < 1) return kDefaultTimeoutMilliseconds;
   const double milliseconds = static_cast<double>(timeoutSeconds) * 1000.0;
   constexpr int kLargest = std::numeric_limits<std::int32_t>::max();
   return milliseconds >= kLargest ? kLargest : static_cast<int>(milliseconds);
 }
+
+}  // namespace
 
 std::string_view HttpMethodName(HttpMethod method) {
   const auto index = static_cast<std::size_t>(method);

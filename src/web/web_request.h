@@ -61,7 +61,4 @@ Bytes SendWebRequest(WebRequest& request,
 // exchange ends within this.
 inline constexpr int kDefaultTimeoutSeconds = 15;
 
-// Milliseconds for `timeoutSeconds`, which is not -1.
-int TimeoutMilliseconds(int timeoutSeconds);
-
 }  // namespace tarnwick

@@ -211,11 +211,14 @@ TEST(DescribeLobbyOutcome, Table) {
   }
 }
 
-TEST(LobbyTransportOf, OnlyARequestThatRanToItsDeadlineTimedOut) {
-  EXPECT_EQ(LobbyTransportOf(500, 20000, 15000), LobbyTransport::kAnswered);
-  EXPECT_EQ(LobbyTransportOf(0, 15000, 15000), LobbyTransport::kTimedOut);
-  EXPECT_EQ(LobbyTransportOf(0, 3, 15000), LobbyTransport::kNoAnswer);
-  EXPECT_EQ(LobbyTransportOf(0, 9000, 15000), LobbyTransport::kNoAnswer);
+// What the request object says, not how long it took: a refused connection may take long on a
+// loaded machine, and a deadline may pass early for a reply that drips.
+TEST(LobbyTransportOf, OnlyARequestWhoseDeadlinePassedTimedOut) {
+  EXPECT_EQ(LobbyTransportOf(500, RequestFailure::kNone), LobbyTransport::kAnswered);
+  EXPECT_EQ(LobbyTransportOf(0, RequestFailure::kTimedOut), LobbyTransport::kTimedOut);
+  for (const RequestFailure failure : {RequestFailure::kRefused, RequestFailure::kConnectionLost,
+                                       RequestFailure::kAborted, RequestFailure::kOther})
+    EXPECT_EQ(LobbyTransportOf(0, failure), LobbyTransport::kNoAnswer);
 }
 
 // The tooltip through a click: what happened to the last form sent, for the client it went to.

@@ -50,22 +50,6 @@ class Live : public EndToEnd {
     DeleteFileW(log.c_str());
     return log;
   }
-
-  // Opens the ID参照表 menu and presses `keys` in it.
-  bool ChooseFromMenu(std::initializer_list<WPARAM> keys) {
-    app_.Click(kQueueList);
-    const HWND menu = WaitFor(
-        [&]() -> HWND {
-          DWORD processId = 0;
-          GetWindowThreadProcessId(app_.window(), &processId);
-          for (HWND w : TopWindows(processId, L"#32768")) return w;
-          return nullptr;
-        },
-        10000);
-    if (!menu) return false;
-    for (const WPARAM key : keys) PostMessageW(menu, WM_KEYDOWN, key, 0);
-    return WaitFor([&] { return !IsWindowVisible(menu); }, 10000);
-  }
 };
 
 TEST_F(Live, EventsShowWithoutARequest) {
@@ -217,11 +201,11 @@ TEST_F(Live, QueueMenuFillsTheQueueBox) {
   ASSERT_TRUE(WaitFor([&] { return !sim_.Requests("/lol-game-queues/v1/queues").empty(); }, 5000))
       << "the queue list was not read";
   // The available queues by ID: 420, 430, 440, 450, 830, 1700; the fourth is 450.
-  ASSERT_TRUE(ChooseFromMenu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}));
+  ASSERT_TRUE(ChooseFromMenu(kQueueList, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}));
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kQueueBox) == L"450"; }, 5000))
       << Utf8FromWide(app_.Text(kQueueBox));
   // The last item opens the published list.
-  ASSERT_TRUE(ChooseFromMenu({VK_UP, VK_RETURN}));
+  ASSERT_TRUE(ChooseFromMenu(kQueueList, {VK_UP, VK_RETURN}));
   EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(browserLog).has_value(); }, 15000))
       << "the browser was not asked";
   EXPECT_NE(ReadWholeFile(browserLog).value_or("").find("/docs/lol/queues.json"),

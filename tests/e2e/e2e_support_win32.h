@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,10 @@
 
 namespace tarnwick {
 
-inline constexpr int kPathBox = 1002, kName = 1006, kLevel = 1008, kExperience = 1010, kInit = 1011,
-                     kQueueBox = 1013, kQueueButton = 1014, kLobbyNameBox = 1016, kStatus = 1018,
-                     kQueueList = 1019, kTeamSizeBox = 1021, kPracticeButton = 1022;
+inline constexpr int kPathBox = 1002, kLocate = 1003, kName = 1006, kLevel = 1008,
+                     kExperience = 1010, kInit = 1011, kQueueBox = 1013, kQueueButton = 1014,
+                     kLobbyNameBox = 1016, kStatus = 1018, kQueueList = 1019, kTeamSizeBox = 1021,
+                     kPracticeButton = 1022;
 inline constexpr wchar_t kNotRunning[] = L"游戏未运行";
 inline constexpr wchar_t kLockfileError[] = L"lockfile文件读取错误";
 inline constexpr char kProfilePath[] = "/lol-summoner/v1/current-summoner";
@@ -116,7 +118,9 @@ struct LoggedRequest {
 // The simulated client, seen from the Windows side through its folder.
 class Simulator {
  public:
-  Simulator() : dir_(WindowsPathFromEnvironment(L"TARNWICK_SIM_DIR")) {}
+  // The one whose folder the environment variable `dirVariable` names.
+  explicit Simulator(const wchar_t* dirVariable = L"TARNWICK_SIM_DIR")
+      : dir_(WindowsPathFromEnvironment(dirVariable)) {}
   bool available() const { return !dir_.empty() && ReadWholeFile(dir_ + L"\\sim.pid"); }
 
   // Applies NAME=VALUE lines and commands; waits until the simulator has applied them.
@@ -289,6 +293,22 @@ class EndToEnd : public testing::Test {
     app_.Click(button);
     WaitFor([&] { return app_.Text(kStatus) != before; }, 15000);
     return app_.Text(kStatus);
+  }
+
+  // Clicks `button`, which opens a menu, and presses `keys` in it.
+  bool ChooseFromMenu(int button, std::initializer_list<WPARAM> keys) {
+    app_.Click(button);
+    const HWND menu = WaitFor(
+        [&]() -> HWND {
+          DWORD processId = 0;
+          GetWindowThreadProcessId(app_.window(), &processId);
+          for (HWND w : TopWindows(processId, L"#32768")) return w;
+          return nullptr;
+        },
+        10000);
+    if (!menu) return false;
+    for (const WPARAM key : keys) PostMessageW(menu, WM_KEYDOWN, key, 0);
+    return WaitFor([&] { return !IsWindowVisible(menu); }, 10000);
   }
 
   Simulator sim_;

@@ -1,15 +1,19 @@
 // A simulated game client for the end-to-end tests and scripts/run:
 //
-//   sim_client --dir DIR --client EXE [--wine-run SCRIPT] [SETTING...]
+//   sim_client --dir DIR --client EXE [--wine-run SCRIPT] [--no-client] [SETTING...]
 //
 // It copies EXE (a Windows program that prints its process ID and lives until its standard
 // input closes) to DIR/英雄联盟/LeagueClient/LeagueClient.exe, starts it under Wine through
 // SCRIPT, writes the client's lockfile beside it ("LeagueClient:PID:PORT:PASSWORD:https") and
 // serves the client's local API over HTTPS on 127.0.0.1 with a self-signed certificate.
+// With --no-client the client does not start until the control file says `restart`: a second
+// client for the tests that run several, there only while they run.
 //
 // SETTINGs, given as --NAME=VALUE at start or as NAME=VALUE lines of the control file:
 //   signed-in=1|0        0: the player record answers the client's 404 error object
 //   display-name=TEXT    the record's displayName (UTF-8); empty by default, as most are now
+//   game-name=TEXT       the record's gameName and internalName (UTF-8), 暮光之城的守望者 by
+//                        default, as another player's client would have
 //   can-start=true|false|null   canStartActivity of every lobby made
 //   delay-ms=N           every API reply waits N milliseconds
 //   lobby-delay-ms=N     lobby replies wait N milliseconds more
@@ -149,6 +153,7 @@ std::string Quote(std::string_view text) {
 struct Settings {
   bool signedIn = true;
   std::string displayName;
+  std::string gameName = Utf8(u8"暮光之城的守望者");
   std::string canStart = "true";
   int delayMs = 0;
   int lobbyDelayMs = 0;
@@ -203,6 +208,8 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.signedIn = value != "0";
   } else if (name == "display-name") {
     settings.displayName = value;
+  } else if (name == "game-name") {
+    settings.gameName = value;
   } else if (name == "can-start") {
     settings.canStart = value == "false" || value == "null" ? std::string(value) : "true";
   } else if (name == "delay-ms") {
@@ -285,8 +292,8 @@ constexpr std::string_view kAccountId = "2438639679219808";
 std::string PlayerRecord(const Settings& settings, std::size_t padding = 0) {
   return "{\"accountId\":" + std::string(kAccountId) +
          ",\"displayName\":" + Quote(settings.displayName) +
-         ",\"gameName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
-         ",\"internalName\":" + Quote(Utf8(u8"暮光之城的守望者")) +
+         ",\"gameName\":" + Quote(settings.gameName) +
+         ",\"internalName\":" + Quote(settings.gameName) +
          ",\"nameChangeFlag\":false,\"percentCompleteForNextLevel\":29,\"privacy\":\"PUBLIC\","
          "\"profileIconId\":4568,\"puuid\":\"6c1b0d8e-52f4-5b7a-a0e3-2f6d9c41b7e5\","
          "\"rerollPoints\":{\"currentPoints\":250,\"maxRolls\":2,\"numberOfRolls\":1,"
@@ -676,7 +683,7 @@ class Simulator {
     StopProcess(processId_, processInput_);
     lockfileDue_.reset();
     uiDue_.reset();
-    if (leaveLockfile) return;
+    if (leaveLockfile || clientDir_.empty()) return;
     std::error_code ignored;
     fs::remove(clientDir_ / "lockfile", ignored);
   }
@@ -1250,6 +1257,7 @@ void OnSignal(int) {
 
 int Main(int argc, char** argv) {
   fs::path dir, client;
+  bool startClient = true;
   std::string wineRun =
       fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "wine-run";
   Settings settings;
@@ -1261,11 +1269,15 @@ int Main(int argc, char** argv) {
       client = argv[++i];
     } else if (argument == "--wine-run" && i + 1 < argc) {
       wineRun = argv[++i];
+    } else if (argument == "--no-client") {
+      startClient = false;
     } else if (const std::size_t equals = argument.find('=');
                argument.starts_with("--") && equals != std::string_view::npos &&
                Apply(settings, argument.substr(2, equals - 2), argument.substr(equals + 1))) {
     } else {
-      std::fprintf(stderr, "usage: %s --dir DIR --client EXE [--wine-run SCRIPT] [--NAME=VALUE]\n",
+      std::fprintf(stderr,
+                   "usage: %s --dir DIR --client EXE [--wine-run SCRIPT] [--no-client] "
+                   "[--NAME=VALUE]\n",
                    argv[0]);
       return 2;
     }
@@ -1289,7 +1301,10 @@ int Main(int argc, char** argv) {
 
   Simulator simulator(dir, client, wineRun, settings);
   simulator.StartSecondPorts();
-  if (!simulator.Start()) {
+  if (!startClient) {
+    std::printf("no client\n");
+    std::fflush(stdout);
+  } else if (!simulator.Start()) {
     std::fprintf(stderr, "the client process did not start: %s\n", client.c_str());
     return 1;
   }

@@ -3,6 +3,8 @@
 //   wait_for_text <control ID> [--not] <text> <milliseconds>
 // With --not, until it shows anything else. Exits with 0 once it does; with 1 when the time is
 // up, naming what the control showed.
+//   wait_for_text --center <control ID>
+// prints the screen coordinates of the control's center, "X Y", for a click from outside.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,10 +14,14 @@
 
 namespace {
 
+HWND Control(int id) {
+  HWND window = FindWindowW(L"TarnwickMainWindow", nullptr);
+  return window ? GetDlgItem(window, id) : nullptr;
+}
+
 // The control's text; nothing while there is no such window or control.
 std::optional<std::wstring> ControlText(int id) {
-  HWND window = FindWindowW(L"TarnwickMainWindow", nullptr);
-  HWND control = window ? GetDlgItem(window, id) : nullptr;
+  HWND control = Control(id);
   wchar_t text[1024]{};
   DWORD_PTR copied = 0;
   if (!control || !SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
@@ -35,6 +41,13 @@ std::string Utf8(const std::wstring& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wcscmp(argv[1], L"--center") == 0) {
+    RECT place{};
+    HWND control = Control(_wtoi(argv[2]));
+    if (!control || !GetWindowRect(control, &place)) return 1;
+    std::printf("%ld %ld\n", (place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    return 0;
+  }
   const bool other = argc == 5 && std::wcscmp(argv[2], L"--not") == 0;
   if (argc != 4 && !other) {
     std::fputs("usage: wait_for_text <control ID> [--not] <text> <milliseconds>\n", stderr);

@@ -242,8 +242,11 @@ CommandLineRead Unavailable() {
   return {CommandLineRead::Status::kUnavailable, {}};
 }
 
+// A line holds at least the program's name: an empty one is a process still starting, whose
+// parameters Wine fills in from the new process itself. Taken as read, it would be kept as a
+// line without the pair and never asked again.
 CommandLineRead Read(std::wstring_view line) {
-  if (line.size() > kMaxCommandLineUnits) return Unavailable();
+  if (line.empty() || line.size() > kMaxCommandLineUnits) return Unavailable();
   return {CommandLineRead::Status::kRead, Utf8FromWide(line)};
 }
 

@@ -133,7 +133,13 @@ TEST_F(ProcessTableTest, ReadsAnotherProcesssCommandLineWhole) {
   ASSERT_NE(ui.processId(), 0u);
   const std::string expected = Utf8FromWide(L"\"" + exe + L"\" " + arguments);
 
-  const CommandLineRead read = table.ReadCommandLine(ui.processId());
+  // Under Wine a process that has just started has no parameters yet: its line is not given
+  // until it has, as the search asks again.
+  CommandLineRead read = table.ReadCommandLine(ui.processId());
+  for (int i = 0; i < 100 && read.status != CommandLineRead::Status::kRead; ++i) {
+    Sleep(100);
+    read = table.ReadCommandLine(ui.processId());
+  }
   EXPECT_EQ(read.status, CommandLineRead::Status::kRead);
   EXPECT_EQ(read.line, expected);
   // Both roads: the system's query where it has one (Wine 8 has not), the memory read.

@@ -106,6 +106,7 @@ TEST_P(SeveralClients, TheChosenClientIsFollowedAndNothingOfTheOtherReachesTheWi
   ASSERT_TRUE(sim_.Control("level=77"));
   ASSERT_TRUE(other_.Control("level=99"));
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kLevel) == L"99"; }, 15000));
+  // What is to stay away is given time to come: the first client's event left first.
   Sleep(1000);
   EXPECT_EQ(app_.Text(kLevel), L"99");
 
@@ -115,6 +116,7 @@ TEST_P(SeveralClients, TheChosenClientIsFollowedAndNothingOfTheOtherReachesTheWi
 
   // The first client ends and starts again: the choice stays.
   ASSERT_TRUE(sim_.Control("restart"));
+  // The search looks every 750 ms, and at once while a client starts: several looks pass.
   Sleep(3000);
   EXPECT_EQ(app_.Text(kName), kOtherName);
   EXPECT_EQ(lstrcmpiW(app_.Text(kPathBox).c_str(), other_.ClientPath().c_str()), 0);

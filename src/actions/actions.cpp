@@ -58,11 +58,6 @@ std::string ObjectInOrder(std::initializer_list<std::pair<std::string_view, std:
   return object;
 }
 
-// The worker keeps one request object, and with it one kept-alive connection, per pair.
-Text SessionOf(const ClientCredentials& credentials) {
-  return ConcatText(credentials.clientPort, ":", credentials.clientPassword);
-}
-
 // Each request's outcome is kept for the diagnosis.
 WebResponse Send(Program& program, RequestKind kind, RequestObject* object,
                  const WebRequest& request) {
@@ -92,16 +87,18 @@ bool IsRefusal(const WebResponse& response) {
 // stays disabled until the answer is shown, so that one click makes one lobby. Each of
 // `forms` after the first is sent only when the client refused the one before with an error
 // status: a refused body made no lobby, while a request that failed on the way may have made
-// one, so that is the answer. `labelFor` reads only a reply whose status says a lobby was made. The
-// profile fetch that every click starts follows the lobby's answer, so that it does not compete,
-// from the other thread, with the request the user waits for. `tip`, when there is one, gets
-// the words for what happened to the last form sent.
-void SendLobbyRequest(Program& program, Control button, const ClientCredentials& credentials,
+// one, so that is the answer. `labelFor` reads only a reply whose status says a lobby was made.
+// The profile fetch that every click starts follows the lobby's answer, so that it does not
+// compete, from the other thread, with the request the user waits for. The session keeps the
+// words for what happened to the last form sent.
+void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
                       std::vector<WebRequest> forms,
-                      Text (*labelFor)(Program& program, std::string_view reply), LobbyTip* tip) {
+                      Text (*labelFor)(Program& program, std::string_view reply)) {
+  ClientSession* session = sessions.current();
+  if (!session) return;
   program.requests.PostAhead(
-      SessionOf(credentials), [&program, button, labelFor, credentials, tip,
-                               forms = std::move(forms)](RequestObject* object) {
+      session->lane(), [&program, &sessions, button, labelFor, ref = sessions.currentRef(),
+                        forms = std::move(forms)](RequestObject* object) mutable {
         Text label;
         std::string outcome;
         bool made = false;
@@ -121,26 +118,24 @@ void SendLobbyRequest(Program& program, Control button, const ClientCredentials&
           // An error reply made no lobby, whatever it holds: a 500 carrying canStartActivity
           // true is still a refusal.
           label = made ? labelFor(program, BodyText(response)) : Text(kFailedLabel);
-          if (tip)
-            outcome = DescribeLobbyOutcome(
-                {.transport = transport, .status = response.status, .body = BodyText(response)});
+          outcome = DescribeLobbyOutcome(
+              {.transport = transport, .status = response.status, .body = BodyText(response)});
         } catch (...) {
           // Memory ran out on the reply: the user still gets the failure and the button.
           label = kFailedLabel;
           outcome.clear();
         }
-        program.services.RunOnWindowThread([&program, button, credentials, tip,
-                                            label = std::move(label), outcome = std::move(outcome),
-                                            made]() mutable {
-          // The answer of a client that has ended since would be taken for the new one's.
-          if (program.state.Credentials() == credentials) {
-            program.services.SetControlText(Control::标签_当前ID, label);
-            if (tip) tip->Show(credentials, std::move(outcome));
-            if (made && program.follower) program.follower->LobbyMade();
-            StartProfileFetch(program, credentials);
-          }
-          program.services.EnableControl(button, true);
-        });
+        Deliver(program.services, ref,
+                [&program, &sessions, ref, label = std::move(label), outcome = std::move(outcome),
+                 made](ClientSession& session) mutable {
+                  program.services.SetControlText(Control::标签_当前ID, label);
+                  session.lobbyTip = std::move(outcome);
+                  if (made) session.lobbyMade = true;
+                  sessions.ReadPlayer(ref);
+                });
+        // Whoever the answer was for, the button is the window's.
+        program.services.RunOnWindowThread(
+            [&program, button] { program.services.EnableControl(button, true); });
       });
   // The answer is shown on this thread after this handler, so it always enables the button
   // after this.
@@ -229,45 +224,50 @@ Text BuildQueueLobbyBody(std::uint32_t queueId) {
   return WriteJson(Json{{"queueId", queueId}});
 }
 
-void FetchPlayerProfile(Program& program, ClientCredentials credentials,
-                        std::function<void()> done) {
-  const Text session = SessionOf(credentials);
-  program.requests.Post(session, [&program, credentials = std::move(credentials),
-                                  done = std::move(done)](RequestObject* object) mutable {
+void FetchPlayerProfile(Sessions& sessions, SessionRef session, std::function<void()> done) {
+  const std::shared_ptr<ClientSession> alive = session.lock();
+  if (!alive) {
+    if (done) done();
+    return;
+  }
+  Program& program = sessions.program();
+  program.requests.Post(alive->lane(), [&program, &sessions, session = std::move(session),
+                                        pair = alive->pair(),
+                                        done = std::move(done)](RequestObject* object) mutable {
     std::optional<PlayerProfile> profile;
     try {
       const WebResponse response =
           Send(program, RequestKind::kProfile, object,
-               {.url = BuildProfileUrl(credentials), .headers = BuildProfileHeaders(credentials)});
+               {.url = BuildProfileUrl(pair), .headers = BuildProfileHeaders(pair)});
       if (IsSuccess(response)) profile = ReadPlayerProfile(BodyText(response));
     } catch (...) {
       // Memory ran out on the reply: the labels go back to their start texts.
       profile.reset();
     }
     if (done) done();
-    program.services.RunOnWindowThread(
-        [&program, credentials = std::move(credentials), profile = std::move(profile)] {
-          // The client may have ended, or restarted with another pair, while the request was
-          // out: its answer would bring back a player who is no longer there.
-          if (program.state.Credentials() != credentials) return;
+    // The client may have ended, or restarted with another pair, while the request was out:
+    // its session is gone then, and the answer with it.
+    Deliver(
+        program.services, std::move(session),
+        [&program, &sessions, profile = std::move(profile)](ClientSession& session) {
           WindowServices& services = program.services;
           if (!profile) {
             for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
               services.ShowStartText(label);
             return;
           }
-          program.state.RememberPlayer(credentials, profile->name);
+          program.state.RememberPlayer(session.pair(), profile->name);
           services.SetControlUtf8(Control::标签_名, profile->name);
           services.SetControlUtf8(Control::标签_等级, profile->level);
           services.SetControlUtf8(Control::标签_经验, profile->experience);
-          if (program.follower) program.follower->ClientAnswered(credentials);
+          sessions.Answered(session);
         });
   });
 }
 
 namespace {
 
-void SendQueueLobby(Program& program, LobbyTip* tip) {
+void SendQueueLobby(Program& program, Sessions& sessions) {
   if (!program.services.IsControlEnabled(Control::按钮_根据ID创建)) return;
   const std::optional<std::uint32_t> queueId =
       ReadTypedNumber(program.services.GetControlUtf8(Control::编辑框_queueId), 0, kMaxQueueId);
@@ -281,29 +281,68 @@ void SendQueueLobby(Program& program, LobbyTip* tip) {
   request.postText = BuildQueueLobbyBody(*queueId);
   std::vector<WebRequest> forms;
   forms.push_back(std::move(request));
-  SendLobbyRequest(program, Control::按钮_根据ID创建, *credentials, std::move(forms),
-                   QueueLobbyLabel, tip);
+  SendLobbyRequest(program, sessions, Control::按钮_根据ID创建, std::move(forms), QueueLobbyLabel);
 }
 
 }  // namespace
 
-void CreateLobbyByQueue(Program& program) {
-  SendQueueLobby(program, nullptr);
-}
-
-void CreateLobbyByQueueAndTell(Program& program, LobbyTip& tip) {
-  SendQueueLobby(program, &tip);
-}
-
-// The client's own list when it has been read; the published one otherwise, or when chosen.
-void OpenQueueReference(Program& program) {
-  if (program.follower && program.follower->PickQueue()) return;
-  program.services.OpenDocument(kQueueListAddress);
+void CreateLobbyByQueue(Program& program, Sessions& sessions) {
+  SendQueueLobby(program, sessions);
 }
 
 namespace {
 
-void SendPracticeLobby(Program& program, LobbyTip* tip) {
+constexpr std::string_view kPublishedListItem = "在浏览器中打开完整的ID参照表";
+constexpr std::string_view kListLoadingItem = "正在读取游戏的队列列表…";
+
+// Offers the followed client's queues to choose from; false when there are none to offer, or
+// the published list was chosen instead.
+bool PickQueue(Program& program, Sessions& sessions) {
+  ClientSession* session = sessions.current();
+  if (!session) return false;
+  // A click before the list has come: it is read now, and the menu says so rather than send
+  // the user to the web page while the client's own list is on its way.
+  sessions.ReadQueues();
+  if (session->queuesLoading) {
+    const int chosen = program.services.ShowPopupMenu(
+        Control::按钮_根据ID创建1, {AnsiToUtf8(kListLoadingItem), AnsiToUtf8(kPublishedListItem)},
+        true);
+    return chosen != 1;
+  }
+  // The client offers none, or did not answer with its list.
+  if (session->queues.empty()) return false;
+  // The menu's loop runs what waits for the window, a new client's list among it: the choice
+  // is read from the list that was shown.
+  const std::vector<QueueEntry> offered = session->queues;
+  std::vector<std::string> items;
+  items.reserve(offered.size() + 1);
+  for (const QueueEntry& entry : offered) items.push_back(QueueMenuText(entry));
+  // The menu takes UTF-8, as the client's names are; the tool's own text is code page 936.
+  items.push_back(AnsiToUtf8(kPublishedListItem));
+  const int chosen = program.services.ShowPopupMenu(Control::按钮_根据ID创建1, items, true);
+  if (chosen < 0) return true;
+  if (static_cast<std::size_t>(chosen) >= offered.size()) return false;
+  program.services.SetControlText(Control::编辑框_queueId,
+                                  std::to_string(offered[static_cast<std::size_t>(chosen)].id));
+  return true;
+}
+
+}  // namespace
+
+// The client's own list when it has been read; the published one otherwise, or when chosen.
+void OpenQueueReference(Program& program, Sessions& sessions) {
+  if (PickQueue(program, sessions)) return;
+  program.services.OpenDocument(kQueueListAddress);
+}
+
+std::string QueueNameOf(const Sessions& sessions, std::string_view id) {
+  const ClientSession* session = sessions.current();
+  return session ? QueueName(session->queues, id) : std::string();
+}
+
+namespace {
+
+void SendPracticeLobby(Program& program, Sessions& sessions) {
   if (!program.services.IsControlEnabled(Control::按钮_5V5)) return;
   const std::optional<std::uint32_t> teamSize = ReadTypedNumber(
       program.services.GetControlUtf8(Control::编辑框_几), kMinTeamSize, kMaxTeamSize);
@@ -318,25 +357,21 @@ void SendPracticeLobby(Program& program, LobbyTip* tip) {
   // Clients since September 2026 take only a body that names their custom queue, older ones
   // only the older body. The client's own list decides which goes first when it has been
   // read; the click never waits for it, and a refusal brings the other form.
+  const ClientSession* session = sessions.current();
   const std::optional<CustomQueue> listed =
-      program.follower ? program.follower->PracticeQueue(*credentials) : std::nullopt;
+      session && !session->queuesLoading ? FindPracticeQueue(session->queues) : std::nullopt;
   Bytes newer = BuildPracticeLobbyBody(*teamSize, name, listed.value_or(kKnownPracticeQueue));
   Bytes older = BuildPracticeLobbyBody(*teamSize, name);
   std::vector<WebRequest> forms(2, LobbyRequest(*credentials));
   forms[0].postBytes = std::move(listed ? newer : older);
   forms[1].postBytes = std::move(listed ? older : newer);
-  SendLobbyRequest(program, Control::按钮_5V5, *credentials, std::move(forms), PracticeLobbyLabel,
-                   tip);
+  SendLobbyRequest(program, sessions, Control::按钮_5V5, std::move(forms), PracticeLobbyLabel);
 }
 
 }  // namespace
 
-void CreatePracticeLobby(Program& program) {
-  SendPracticeLobby(program, nullptr);
-}
-
-void CreatePracticeLobbyAndTell(Program& program, LobbyTip& tip) {
-  SendPracticeLobby(program, &tip);
+void CreatePracticeLobby(Program& program, Sessions& sessions) {
+  SendPracticeLobby(program, sessions);
 }
 
 }  // namespace tarnwick

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "actions/client_session.h"
 #include "actions/lobby_outcome.h"
 #include "actions/summoner_record.h"
-#include "client/client_follower.h"
 #include "client/program.h"
 
 namespace tarnwick {
@@ -38,21 +38,22 @@ Bytes BuildPracticeLobbyBody(std::uint32_t teamSize, std::string_view lobbyName,
 bool ReadCanStartActivity(std::string_view reply);
 Text BuildQueueLobbyBody(std::uint32_t queueId);
 
-// Fetches the profile on the request worker with the credentials it was given and writes the
-// three profile labels; a reply that holds no player puts their start texts back. The answer
-// is shown only while those credentials are still the client state's pair.
-// `done`, when there is one, runs on the worker once the reply is in or the fetch was given up.
-void FetchPlayerProfile(Program& program, ClientCredentials credentials,
-                        std::function<void()> done = {});
+// Fetches the profile of `session`'s client on the request worker and writes the three
+// profile labels; a reply that holds no player puts their start texts back. The answer is
+// shown only while the session lasts. `done`, when there is one, runs on the worker once the
+// reply is in or the fetch was given up.
+void FetchPlayerProfile(Sessions& sessions, SessionRef session, std::function<void()> done = {});
 // The lobby actions load the credentials on the window's thread, then send on the request
-// worker; the button stays disabled, and further clicks do nothing, until the label shows
-// the answer. A queue ID or team size that is not a whole number in its range is named in a
-// message and nothing is sent. The forms that tell also leave in `tip`, with the answer, what
-// happened to the request, in words.
-void CreateLobbyByQueue(Program& program);
-void CreateLobbyByQueueAndTell(Program& program, LobbyTip& tip);
-void OpenQueueReference(Program& program);
-void CreatePracticeLobby(Program& program);
-void CreatePracticeLobbyAndTell(Program& program, LobbyTip& tip);
+// worker in the followed client's session; the button stays disabled, and further clicks do
+// nothing, until the label shows the answer. A queue ID or team size that is not a whole
+// number in its range is named in a message and nothing is sent. The session keeps, with the
+// answer, what happened to the request, in words, for 创建状态's tooltip.
+void CreateLobbyByQueue(Program& program, Sessions& sessions);
+// The followed client's queues to choose from when it has them; the published list otherwise.
+void OpenQueueReference(Program& program, Sessions& sessions);
+void CreatePracticeLobby(Program& program, Sessions& sessions);
+// The name of queue `id` (as typed) in the followed client's list, in UTF-8; empty when it is
+// not known.
+std::string QueueNameOf(const Sessions& sessions, std::string_view id);
 
 }  // namespace tarnwick

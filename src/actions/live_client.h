@@ -1,5 +1,5 @@
 // Follows the client live: its event stream keeps the profile labels and the status of the
-// lobby the tool made up to date, and its queue list fills the ID参照表 menu.
+// lobby the tool made up to date.
 #pragma once
 
 #include <condition_variable>
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "actions/client_events.h"
-#include "actions/queue_list.h"
-#include "client/program.h"
+#include "actions/client_session.h"
 #include "web/websocket.h"
 
 namespace tarnwick {
@@ -44,46 +43,44 @@ class ReconnectDelay {
   std::chrono::milliseconds next_;
 };
 
-class LiveClient final : public ClientFollower, private WebSocketListener {
+// Follows the session's client over its event stream: the profile labels and the status of
+// the lobby the tool made follow its events. One stream at a time, for the session followed;
+// what a stream brings reaches the window through the session it was opened for.
+class LiveClient final : private WebSocketListener {
  public:
-  explicit LiveClient(Program& program, WebSocketOpener open = OpenWebSocket,
+  explicit LiveClient(Sessions& sessions, WebSocketOpener open = OpenWebSocket,
                       StreamTimings timings = {});
   ~LiveClient() override;
   LiveClient(const LiveClient&) = delete;
   LiveClient& operator=(const LiveClient&) = delete;
 
-  // On the window's thread.
-  void ClientAnswered(const ClientCredentials& credentials) override;
-  void LobbyMade() override;
-  bool PickQueue() override;
-  std::string QueueName(std::string_view id) override;
-  std::optional<CustomQueue> PracticeQueue(const ClientCredentials& credentials) override;
+  // On the window's thread: `session` has answered, so its stream opens, in place of any other.
+  void Follow(const std::shared_ptr<ClientSession>& session);
+  // The session followed has ended: its stream closes.
+  void Unfollow();
 
  private:
-  void ReadQueues(const ClientCredentials& credentials);
+  struct Target {
+    SessionRef session;
+    ClientCredentials pair;
+    bool Is(const Target& other) const;
+  };
   void OnMessage(std::string message) override;
   void OnEnded() override;
   void Run();
   void ApplyEvents();
   // Without the lock held.
-  void ReadProfile(const ClientCredentials& credentials);
+  void ReadProfile(const Target& target);
 
+  Sessions& sessions_;
   Program& program_;
   const WebSocketOpener open_;
   const StreamTimings timings_;
 
-  // The window's thread only.
-  std::optional<ClientCredentials> queuesFor_;
-  std::vector<QueueEntry> queues_;
-  bool queuesLoading_ = false;
-  // The client for which the tool made the lobby it follows; another's lobby is none of its
-  // business, whatever it was made for.
-  std::optional<ClientCredentials> lobbyMadeFor_;
-
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::optional<ClientCredentials> wanted_;  // the client to follow, once it has answered
-  ClientCredentials current_;                // the stream's
+  std::optional<Target> wanted_;   // the session to follow
+  std::optional<Target> current_;  // the stream's
   std::unique_ptr<WebSocket> socket_;
   bool ended_ = false;
   bool stopping_ = false;
@@ -91,14 +88,14 @@ class LiveClient final : public ClientFollower, private WebSocketListener {
   // a burst of events costs the window one update.
   std::optional<SummonerEvent> summoner_;
   std::optional<LobbyEvent> lobby_;
-  ClientCredentials eventsFrom_;
+  SessionRef eventsFrom_;
   bool applyPosted_ = false;
-  // The client whose profile is being read again after a subscription, and whether another
+  // The session whose profile is being read again after a subscription, and whether another
   // subscription has come since: a stream reopened while the client does not answer must not
   // pile up reads behind the one that waits.
-  std::optional<ClientCredentials> rereadFor_;
+  std::optional<Target> rereadFor_;
   bool rereadAgain_ = false;
-  // Started by the first client that answers, on the window's thread: without a client the
+  // Started by the first session that answers, on the window's thread: without a client the
   // stream has nothing to do, and under Wine a sleeping thread holds about 1 MB.
   std::thread thread_;
 };

@@ -187,21 +187,4 @@ std::string DescribeLobbyOutcome(const LobbyOutcome& outcome) {
   return DescribeRefusal(outcome.status, reply);
 }
 
-void LobbyTip::Show(ClientCredentials client, std::string utf8) {
-  client_ = std::move(client);
-  text_ = std::move(utf8);
-}
-
-void LobbyTip::KeepOnlyFor(const ClientCredentials& current) {
-  if (current != client_) {
-    client_ = {};
-    text_.clear();
-  }
-}
-
-const std::string& LobbyTip::TextFor(const ClientCredentials& current) {
-  KeepOnlyFor(current);
-  return text_;
-}
-
 }  // namespace tarnwick

@@ -40,19 +40,4 @@ LobbyTransport LobbyTransportOf(int status, RequestFailure failure);
 // plain text, bounded, with control characters shown as spaces.
 std::string DescribeLobbyOutcome(const LobbyOutcome& outcome);
 
-// The tooltip of the 创建状态 label: the text of the last lobby request for the client it
-// went to. A new client, or none, forgets it. The window's thread only.
-class LobbyTip {
- public:
-  void Show(ClientCredentials client, std::string utf8);
-  // Forgets the text unless `current` is still the client it was for.
-  void KeepOnlyFor(const ClientCredentials& current);
-  // The text for `current`; empty when there is none (no lobby request yet, or another client).
-  const std::string& TextFor(const ClientCredentials& current);
-
- private:
-  ClientCredentials client_;
-  std::string text_;
-};
-
 }  // namespace tarnwick

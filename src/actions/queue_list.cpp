@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "actions/client_events.h"
+#include "text/menu_text.h"
 #include "web/size_limits.h"
 
 namespace tarnwick {
@@ -81,24 +82,7 @@ std::optional<CustomQueue> FindPracticeQueue(const std::vector<QueueEntry>& queu
 }
 
 std::string QueueMenuText(const QueueEntry& entry) {
-  std::string text = std::to_string(entry.id) + "  ";
-  std::size_t characters = 0;
-  for (const char c : entry.name) {
-    // A menu is as wide as its widest item: a name of 10 KB made it thousands of pixels wide.
-    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (starts && ++characters > kMaxMenuNameCharacters) {
-      text += "\xE2\x80\xA6";  // U+2026, the ellipsis
-      break;
-    }
-    if (c == '&') {
-      text += "&&";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      text += ' ';
-    } else {
-      text += c;
-    }
-  }
-  return text;
+  return std::to_string(entry.id) + "  " + MenuItemText(entry.name, kMaxMenuNameCharacters);
 }
 
 std::string QueueName(const std::vector<QueueEntry>& queues, std::string_view id) {

@@ -6,9 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "client/client_follower.h"
+#include "client/client_state.h"
 
 namespace tarnwick {
+
+// One of the client's own custom queues, as its queue list describes it: newer clients make a
+// custom lobby only for a body that names one.
+struct CustomQueue {
+  int id = 0;
+  std::string gameMode;
+  int mapId = 0;
+  bool operator==(const CustomQueue&) const = default;
+};
 
 inline constexpr std::string_view kQueueListPath = "/lol-game-queues/v1/queues";
 

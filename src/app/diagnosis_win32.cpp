@@ -113,7 +113,9 @@ bool CopyDiagnosis(HWND window, Program& program, std::uint32_t followed) {
   diagnosis.version = TARNWICK_VERSION_TEXT;
   diagnosis.taken = localTime(SystemTimeNow());
   diagnosis.windows = WindowsNow(program);
-  diagnosis.clients = DiagnoseClients(LookAtClients(program), localTime);
+  diagnosis.clients = DiagnoseClients(
+      LookAtClients(program.sources(), program.services.GetControlUtf8(Control::编辑框_路径)),
+      localTime);
   diagnosis.followed = followed;
   diagnosis.requests = DiagnoseRequests(program.requestLog.LastOfEach(), localTime);
   // Lines end as Windows' text does, so that every editor shows them apart.

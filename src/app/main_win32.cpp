@@ -19,15 +19,17 @@ int StartProgram(HINSTANCE instance) {
   ShellFolderBrowser browser(state);
   MainWindow window(instance);
   RequestWorker requests;
-  Program program{window, processes, files, browser, state, requests, FetchPlayerProfile};
-  LiveClient live(program);
-  program.follower = &live;
+  Program program{window, processes, files, browser, state, requests};
+  Sessions sessions(program);
+  program.sessions = &sessions;
+  LiveClient live(sessions);
+  sessions.FollowEventsWith(&live);
   // Threads of their own, started by the first read of another client's player.
   RequestWorker playerRequests;
   PlayerNames players(program, playerRequests);
   program.players = &players;
 
-  const bool created = window.Create(program);
+  const bool created = window.Create(program, sessions);
   if (created) window.RunMessageLoop();
   ReleaseClientState(state);
   // A request may still run on the worker and hold references into this frame: end the

@@ -45,8 +45,9 @@ void SetTextIfChanged(HWND item, const std::wstring& text) {
 
 }  // namespace
 
-bool MainWindow::Create(Program& program) {
+bool MainWindow::Create(Program& program, Sessions& sessions) {
   program_ = &program;
+  sessions_ = &sessions;
   watch_ = std::make_unique<ClientWatch>(program);
   watch_->SearchInBackground(kClientSearchMilliseconds);
   program.chooser = watch_.get();
@@ -202,13 +203,11 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case kRunRoutinesMessage:
       RunPendingRoutines();
       TickWhileFollowing();
-      ForgetLobbyTipOfEndedClient();
       return 0;
     case WM_TIMER:
       if (wParam == kClientWatchTimer) {
         watch_->Tick();
         TickWhileFollowing();
-        ForgetLobbyTipOfEndedClient();
       } else {
         GreyIfStillDisabled(static_cast<Control>(wParam));
       }
@@ -232,12 +231,6 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The client changes on this thread, in the routines and ticks of the watch and in the clicks:
-// the words of a request to another client go, and stay gone if its pair comes back.
-void MainWindow::ForgetLobbyTipOfEndedClient() {
-  lobbyTip_.KeepOnlyFor(program_->state.Credentials());
-}
-
 void MainWindow::OnClick(Control control) {
   Program& program = *program_;
   switch (control) {
@@ -251,32 +244,31 @@ void MainWindow::OnClick(Control control) {
       ChooseClientManually(program);
       break;
     case Control::按钮_根据ID创建:
-      CreateLobbyByQueueAndTell(program, lobbyTip_);
+      CreateLobbyByQueue(program, *sessions_);
       break;
     case Control::按钮_根据ID创建1:
-      OpenQueueReference(program);
+      OpenQueueReference(program, *sessions_);
       break;
     case Control::按钮_5V5:
-      CreatePracticeLobbyAndTell(program, lobbyTip_);
+      CreatePracticeLobby(program, *sessions_);
       break;
     default:
       break;
   }
-  ForgetLobbyTipOfEndedClient();
+  TickWhileFollowing();
 }
 
 // The queue box names the queue whose ID it holds, when the client's list has it; the
 // 创建状态 label says what happened to the last lobby request sent to the client followed.
 std::wstring MainWindow::TipFor(HWND control) {
-  if (control == Item(Control::编辑框_queueId) && program_->follower) {
+  if (control == Item(Control::编辑框_queueId)) {
     const std::string name =
-        program_->follower->QueueName(Utf8FromWide(ItemText(Control::编辑框_queueId)));
+        QueueNameOf(*sessions_, Utf8FromWide(ItemText(Control::编辑框_queueId)));
     if (!name.empty()) return WideFromUtf8(name);
   }
-  if (control == Item(Control::标签_当前ID)) {
-    const std::string& outcome = lobbyTip_.TextFor(program_->state.Credentials());
-    if (!outcome.empty()) return WideFromUtf8(outcome);
-  }
+  if (const ClientSession* session = sessions_->current();
+      session && control == Item(Control::标签_当前ID) && !session->lobbyTip.empty())
+    return WideFromUtf8(session->lobbyTip);
   return WholeTextTip(control);
 }
 

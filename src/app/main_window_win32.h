@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "actions/lobby_outcome.h"
+#include "actions/client_session.h"
 #include "app/window_layout_win32.h"
 #include "base/unique_handle_win32.h"
 #include "client/client_watch.h"
@@ -26,7 +26,7 @@ class MainWindow final : public WindowServices {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // Creates the window hidden, with its controls; the created event follows as a message.
-  bool Create(Program& program);
+  bool Create(Program& program, Sessions& sessions);
   // Until the window is gone.
   void RunMessageLoop();
 
@@ -64,12 +64,12 @@ class MainWindow final : public WindowServices {
   // list of children each time.
   HWND Item(Control control) const;
   std::wstring TipFor(HWND control);
-  void ForgetLobbyTipOfEndedClient();
   std::wstring ItemText(Control control) const;
   void SetItemText(Control control, std::wstring text);
 
   HINSTANCE instance_;
   Program* program_ = nullptr;
+  Sessions* sessions_ = nullptr;
   std::unique_ptr<ClientWatch> watch_;
   std::set<Control> disabled_;  // on the window's thread only
   bool watchTicks_ = false;     // on the window's thread only
@@ -83,9 +83,6 @@ class MainWindow final : public WindowServices {
   std::mutex mutex_;
   // The text of the tooltip being shown, kept while the tooltip reads it.
   std::wstring tipText_;
-  // What happened to the last lobby request, for the 创建状态 label's tooltip; on the
-  // window's thread only.
-  LobbyTip lobbyTip_;
   // Routines from other threads, waiting for the window's thread.
   std::deque<std::function<void()>> pendingRoutines_;
 };

@@ -4,20 +4,6 @@
 
 namespace tarnwick {
 
-ClientCredentials ClientState::Credentials() const {
-  std::lock_guard lock(mutex_);
-  return credentials_;
-}
-
-void ClientState::SetCredentials(ClientCredentials credentials) {
-  std::lock_guard lock(mutex_);
-  credentials_ = std::move(credentials);
-}
-
-void ClientState::ForgetCredentials() {
-  SetCredentials({});
-}
-
 bool ClientState::FirstElevationQuestion(std::uint32_t processId) {
   std::lock_guard lock(mutex_);
   if (askedElevationFor_ == processId) return false;
@@ -51,8 +37,6 @@ void ClientState::SetBrowseInitialPath(Text path) {
 
 void ClientState::Release() {
   std::lock_guard lock(mutex_);
-  Text().swap(credentials_.clientPassword);
-  Text().swap(credentials_.clientPort);
   players_.clear();
   Text().swap(browseInitialPath_);
 }

@@ -1,5 +1,5 @@
-// The process-wide values of the client: the API's port and password, always replaced and
-// read as one pair, and the folder the browse dialog opens at.
+// The process-wide values of the client: what the tool remembers of the clients it has seen, and
+// the folder the browse dialog opens at. The followed client's pair is its session's.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,6 @@ struct ClientCredentials {
 
 class ClientState {
  public:
-  // A copy of the pair as one consistent snapshot, safe from any thread.
-  ClientCredentials Credentials() const;
-  void SetCredentials(ClientCredentials credentials);
-  // Empties the pair: the client it belonged to has ended.
-  void ForgetCredentials();
   // True the first time for each client process: whether to start again as administrator
   // is asked once per client.
   bool FirstElevationQuestion(std::uint32_t processId);
@@ -36,12 +31,11 @@ class ClientState {
   static constexpr std::size_t kPlayersKept = 16;
   Text BrowseInitialPath() const;
   void SetBrowseInitialPath(Text path);
-  // Empties the password, the port, the players and the browse path, in that order.
+  // Empties the players and the browse path, in that order.
   void Release();
 
  private:
   mutable std::mutex mutex_;
-  ClientCredentials credentials_;
   Text browseInitialPath_;
   std::uint32_t askedElevationFor_ = 0;
   std::deque<std::pair<ClientCredentials, std::string>> players_;

@@ -2,8 +2,16 @@
 
 namespace tarnwick {
 
+namespace {
+
+std::string PathBox(Program& program) {
+  return program.services.GetControlUtf8(Control::编辑框_路径);
+}
+
+}  // namespace
+
 void ClientWatch::Start() {
-  const ClientsNow now = LookAtClients(program_);
+  const ClientsNow now = LookAtClients(program_.sources(), PathBox(program_));
   const FoundClient* client = FirstClient(now);
   if (client && client->Ready()) return Follow(*client);
   if (!client) {
@@ -16,16 +24,49 @@ void ClientWatch::Start() {
 }
 
 void ClientWatch::Tick() {
-  if (followed_ != 0) {
-    // Without a handle to wait on, the process table tells whether the client still runs.
-    if (!exitWatch_ && !program_.processes.IsRunningAs(followed_, kClientExeName))
-      return ClientEnded();
-    return Recheck();
+  switch (state_) {
+    case State::kFollowing:
+    case State::kRereading:
+      // Without a handle to wait on, the process table tells whether the client still runs.
+      if (!exitWatch_ && !program_.processes.IsRunningAs(client_.process.processId, kClientExeName))
+        return ClientEnded();
+      return Recheck();
+    case State::kNothing:
+    case State::kChosen:
+      break;
   }
   if (search_) return;
-  const ClientsNow now = LookAtClients(program_);
-  const FoundClient* client = FirstClient(now);
-  if (client && client->Ready()) Follow(*client);
+  const ClientsNow now = LookAtClients(program_.sources(), PathBox(program_));
+  if (state_ == State::kNothing) {
+    const FoundClient* client = FirstClient(now);
+    if (client && client->Ready()) Follow(*client);
+    return;
+  }
+  const FoundClient* chosen = ClientWithId(now, client_.process.processId);
+  if (!chosen || chosen->process != client_.process) return ClientEnded();
+  if (chosen->Ready()) Follow(*chosen);
+}
+
+bool ClientWatch::NeedsTicks() const {
+  if (state_ != State::kFollowing && state_ != State::kRereading) return false;
+  return !exitWatch_ || !lockfileWatch_ ||
+         (client_.pairProcess.processId != 0 && !pairProcessWatch_);
+}
+
+std::uint32_t ClientWatch::followed() const {
+  return state_ == State::kNothing ? 0 : client_.process.processId;
+}
+
+const FoundClient* ClientWatch::KnownClient() const {
+  if (!exitWatch_ || !lockfileWatch_ || changeQueued_) return nullptr;
+  if (state_ == State::kFollowing)
+    return client_.pairProcess.processId == 0 || pairProcessWatch_ ? &client_ : nullptr;
+  // The client's window can be closed while it runs: its UI process ends, and its API answers
+  // on with the pair it gave, until a new UI process names another.
+  if (state_ == State::kRereading && client_.source == PairSource::kCommandLine &&
+      endedPairProcess_.processId != 0)
+    return &client_;
+  return nullptr;
 }
 
 void ClientWatch::SearchInBackground(int periodMs, bool hurries) {
@@ -35,16 +76,43 @@ void ClientWatch::SearchInBackground(int periodMs, bool hurries) {
 
 void ClientWatch::ResumeSearch() {
   if (!search_) return;
-  SearchFor searchFor{program_.services.GetControlUtf8(Control::编辑框_路径),
-                      awaitingPair_ ? followed_ : 0, endedPairProcess_};
-  // A client that starts where the last one was, or where the path box points, is looked
-  // for as soon as it writes its lockfile there.
-  if (followed_ == 0) WatchLockfile(LockfilePathFor(searchFor.typedPath));
+  SearchFor searchFor;
+  searchFor.typedPath = PathBox(program_);
+  switch (state_) {
+    case State::kNothing:
+      // A client that starts where the last one was, or where the path box points, is looked
+      // for as soon as it writes its lockfile there.
+      WatchLockfile(LockfilePathFor(searchFor.typedPath));
+      break;
+    case State::kChosen:
+    case State::kRereading:
+      searchFor.mode = SearchFor::Mode::kPairOf;
+      searchFor.client = client_.process;
+      searchFor.endedPairProcess = endedPairProcess_;
+      break;
+    case State::kFollowing:
+      // A pair from a lockfile changes with the lockfile, which the system tells of.
+      if (client_.source != PairSource::kCommandLine) {
+        search_->Pause();
+        return;
+      }
+      searchFor.mode = SearchFor::Mode::kNewerPair;
+      searchFor.client = client_.process;
+      searchFor.pair = *client_.credentials;
+      break;
+  }
   {
     const std::lock_guard lock(mutex_);
     searchFor_ = std::move(searchFor);
   }
   search_->Resume();
+}
+
+void ClientWatch::WatchExitOf(std::uint32_t processId) {
+  exitWatch_.reset();
+  exitWatch_ = program_.processes.WatchExit(processId, [this, processId] {
+    program_.services.RunOnWindowThread([this, processId] { OnClientExited(processId); });
+  });
 }
 
 void ClientWatch::WatchLockfile(std::string_view lockfilePath) {
@@ -54,7 +122,7 @@ void ClientWatch::WatchLockfile(std::string_view lockfilePath) {
 
 void ClientWatch::WatchPairProcess(const ListedProcess& process) {
   pairProcessWatch_.reset();
-  pairProcess_ = process;
+  client_.pairProcess = process;
   if (process.processId == 0) return;
   pairProcessWatch_ = program_.processes.WatchExit(process.processId, [this, process] {
     program_.services.RunOnWindowThread([this, process] { OnPairProcessExited(process); });
@@ -68,12 +136,14 @@ void ClientWatch::OnLockfileChanged() {
   if (changeQueued_.exchange(true)) return;
   program_.services.RunOnWindowThread([this] {
     changeQueued_ = false;
-    if (followed_ != 0) Recheck();
+    if (state_ == State::kFollowing || state_ == State::kRereading) Recheck();
   });
 }
 
 void ClientWatch::OnPairProcessExited(const ListedProcess& process) {
-  if (followed_ == 0 || process != pairProcess_) return;
+  if ((state_ != State::kFollowing && state_ != State::kRereading) ||
+      process != client_.pairProcess)
+    return;
   pairProcessWatch_.reset();
   endedPairProcess_ = process;
   Recheck();
@@ -86,7 +156,16 @@ bool ClientWatch::FromEndedProcess(const FoundClient& client) const {
 void ClientWatch::SearchOnce() {
   // Read before the list, so that a process that starts during the walk changes the next mark.
   const std::uint32_t mark = program_.processes.ListMark();
+  SearchFor searchFor;
+  {
+    const std::lock_guard lock(mutex_);
+    searchFor = searchFor_;
+  }
+  // A followed client's newer UI process is looked for at the search's period: nothing is
+  // missing meanwhile.
+  const bool mayHurry = searchFor.mode != SearchFor::Mode::kNewerPair;
   if (hurry_.exchange(false)) hurriedLooks_ = kHurriedLooks;
+  if (!mayHurry) hurriedLooks_ = 0;
   if (hurriedLooks_ > 0) {
     --hurriedLooks_;
     if (search_ && hurries_) search_->LookSoon();
@@ -96,111 +175,142 @@ void ClientWatch::SearchOnce() {
   if (!walk) return;
   walkedMark_ = mark;
   quietLooks_ = 0;
-  SearchFor searchFor;
-  {
-    const std::lock_guard lock(mutex_);
-    searchFor = searchFor_;
-  }
-  const ClientsNow now = LookAtClients(program_, searchFor.typedPath);
+  const ClientsNow now = LookAtClients(program_.sources(), searchFor.typedPath);
   pending_ = now.pending;
+  const bool any = searchFor.mode == SearchFor::Mode::kAnyClient;
   const FoundClient* client =
-      searchFor.awaited != 0 ? ClientWithId(now, searchFor.awaited) : FirstClient(now);
+      any ? FirstClient(now) : ClientWithId(now, searchFor.client.processId);
   if (!client) return;
   // A client whose pair is on its way: its next source is looked for at the quickest.
-  if (searchFor.awaited == 0 && client->noPair == NoPair::kStarting &&
-      client->process != hurriedFor_) {
+  if (mayHurry && client->noPair == NoPair::kStarting && client->process != hurriedFor_) {
     hurriedFor_ = client->process;
     hurriedLooks_ = kHurriedLooks;
     if (search_ && hurries_) search_->LookSoon();
   }
-  if (searchFor.awaited == 0 && client->noPair == NoPair::kRefused &&
-      client->process.processId != deniedPosted_) {
+  if (any && client->noPair == NoPair::kRefused && client->process.processId != deniedPosted_) {
     // Once per client from here; the window's side also drops a question already asked.
     deniedPosted_ = client->process.processId;
     program_.services.RunOnWindowThread([this, processId = client->process.processId] {
-      if (followed_ == 0) TellClientElevated(program_, processId, false);
+      if (state_ == State::kNothing) TellClientElevated(program_, processId, false);
     });
   }
-  if (!client->Ready() ||
-      (client->pairProcess.processId != 0 && client->pairProcess == searchFor.endedPairProcess))
+  TellWindow(*client, searchFor);
+}
+
+void ClientWatch::TellWindow(const FoundClient& client, const SearchFor& searchFor) {
+  if (!client.Ready() ||
+      (client.pairProcess.processId != 0 && client.pairProcess == searchFor.endedPairProcess))
     return;
-  if (search_) search_->Pause();
-  program_.services.RunOnWindowThread([this, found = *client] { OnFound(found); });
+  if (searchFor.mode == SearchFor::Mode::kNewerPair) {
+    // The same pair through another UI process changes nothing.
+    if (*client.credentials == searchFor.pair) return;
+  } else if (search_) {
+    search_->Pause();
+  }
+  program_.services.RunOnWindowThread([this, found = client] { OnFound(found); });
 }
 
 void ClientWatch::OnFound(const FoundClient& client) {
-  if (followed_ == 0) return Follow(client);
-  // A find for a client no longer looked for: another is followed, or its pair came back.
-  if (!awaitingPair_ || client.process.processId != followed_ || FromEndedProcess(client)) {
-    if (awaitingPair_) ResumeSearch();
-    return;
+  switch (state_) {
+    case State::kNothing:
+      return Follow(client);
+    case State::kChosen:
+      // A find from before the choice: the chosen client is still awaited.
+      if (client.process != client_.process) return ResumeSearch();
+      return Follow(client);
+    case State::kRereading:
+      if (client.process != client_.process || FromEndedProcess(client)) return ResumeSearch();
+      if (*client.credentials == *client_.credentials) return KeepFollowing(client);
+      return Renew(client);
+    case State::kFollowing:
+      // Another pair of the followed client, from a UI process newer than the one it came
+      // from: a find the state has moved past since gives nothing.
+      if (client.process != client_.process || *client.credentials == *client_.credentials ||
+          !client.pairProcess.StartedAfter(client_.pairProcess))
+        return;
+      return Renew(client);
   }
-  if (*client.credentials == followedPair_) return KeepFollowing(client);
-  ClientEnded();
-  Follow(client);
 }
 
 void ClientWatch::Recheck() {
-  const ClientsNow now = LookAtClients(program_);
-  const FoundClient* client = ClientWithId(now, followed_);
+  const ClientsNow now = LookAtClients(program_.sources(), PathBox(program_));
+  const FoundClient* client = ClientWithId(now, client_.process.processId);
   // Its exit is told too, unless it cannot be waited on.
   if (!client) return ClientEnded();
   if (client->Ready() && !FromEndedProcess(*client)) {
-    if (*client->credentials == followedPair_) return KeepFollowing(*client);
-    ClientEnded();
-    return Follow(*client);
+    if (*client->credentials == *client_.credentials) return KeepFollowing(*client);
+    return Renew(*client);
   }
   // No pair now. Where another client has written its lockfile in the followed one's place,
   // that one is followed; otherwise the pair is waited for.
   for (const FoundClient& other : now.clients) {
-    if (other.Ready() && other.process.processId != followed_ && !FromEndedProcess(other) &&
+    if (other.Ready() && other.process != client_.process && !FromEndedProcess(other) &&
         SamePath(other.lockfilePath, client->lockfilePath)) {
-      ClientEnded();
+      StopFollowing();
       return Follow(other);
     }
   }
-  if (awaitingPair_) return;
-  awaitingPair_ = true;
+  if (state_ == State::kRereading) return;
+  state_ = State::kRereading;
   lookAgain_ = true;
   hurry_ = true;
   ResumeSearch();
 }
 
 void ClientWatch::KeepFollowing(const FoundClient& client) {
-  if (search_) search_->Pause();
-  awaitingPair_ = false;
+  state_ = State::kFollowing;
   endedPairProcess_ = {};
-  if (client.pairProcess != pairProcess_ || !pairProcessWatch_)
+  client_.source = client.source;
+  if (client.pairProcess != client_.pairProcess || !pairProcessWatch_)
     WatchPairProcess(client.pairProcess);
+  ResumeSearch();
 }
 
 bool ClientWatch::Choose(const FoundClient& client) {
-  if (!client.Ready()) return false;
-  if (client.process.processId == followed_ && *client.credentials == followedPair_) return false;
-  if (followed_ != 0) StopFollowing();
-  Follow(client, false);
-  return true;
+  const bool followsIt = (state_ == State::kFollowing || state_ == State::kRereading) &&
+                         client.process == client_.process;
+  // Loaded again: the session goes on. A click while its pair is read again waits with it.
+  if (followsIt && (!client.Ready() || *client.credentials == *client_.credentials)) return false;
+  if (!client.Ready() && state_ == State::kChosen && client.process == client_.process)
+    return false;
+  StopFollowing();
+  if (client.Ready()) {
+    Follow(client);
+    return true;
+  }
+  Await(client);
+  return false;
 }
 
-void ClientWatch::Follow(const FoundClient& client, bool load) {
-  if (search_) search_->Pause();
-  followed_ = client.process.processId;
-  followedPair_ = *client.credentials;
-  awaitingPair_ = false;
+void ClientWatch::Await(const FoundClient& chosen) {
+  state_ = State::kChosen;
+  client_ = chosen;
+  WatchExitOf(chosen.process.processId);
+  // A chosen client of the edition that writes one is followed as soon as it does.
+  WatchLockfile(chosen.lockfilePath);
+  lookAgain_ = true;
+  ResumeSearch();
+}
+
+void ClientWatch::Follow(const FoundClient& client) {
+  state_ = State::kFollowing;
+  client_ = client;
   endedPairProcess_ = {};
-  exitWatch_ = program_.processes.WatchExit(followed_, [this, processId = followed_] {
-    program_.services.RunOnWindowThread([this, processId] { OnClientExited(processId); });
-  });
+  WatchExitOf(client.process.processId);
   ShowClientPath(program_, client);
   WatchLockfile(client.lockfilePath);
   WatchPairProcess(client.pairProcess);
-  // Credentials a click has already loaded are not loaded again.
-  if (load && followedPair_ != program_.state.Credentials())
-    UseCredentials(program_, followedPair_);
+  if (program_.sessions) program_.sessions->BeginSession(client);
+  ResumeSearch();
+}
+
+void ClientWatch::Renew(const FoundClient& client) {
+  StopFollowing();
+  Follow(client);
 }
 
 void ClientWatch::OnClientExited(std::uint32_t processId) {
-  if (processId == followed_) ClientEnded();
+  if (state_ != State::kNothing && processId == client_.process.processId) ClientEnded();
 }
 
 void ClientWatch::ClientEnded() {
@@ -210,17 +320,15 @@ void ClientWatch::ClientEnded() {
 }
 
 void ClientWatch::StopFollowing() {
-  followed_ = 0;
-  awaitingPair_ = false;
+  const bool hadSession = state_ == State::kFollowing || state_ == State::kRereading;
+  state_ = State::kNothing;
+  client_ = {};
   endedPairProcess_ = {};
   exitWatch_.reset();
-  WatchPairProcess({});
+  pairProcessWatch_.reset();
   lockfileWatch_.reset();
-  // Answers still on their way for the ended client are then dropped, and a client that
-  // starts again is loaded whatever pair it writes.
-  program_.state.ForgetCredentials();
-  for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
-    program_.services.ShowStartText(label);
+  // Answers still on their way for the ended session then have nowhere to go.
+  if (hadSession && program_.sessions) program_.sessions->EndSession();
 }
 
 void OnMainWindowCreated(Program& program, ClientWatch& watch) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/menu_text.h"
+
 namespace tarnwick {
 
 SmallFile SystemFileReader::ReadSmallFile(std::string_view utf8Path, std::size_t maxBytes) {
@@ -13,37 +15,36 @@ std::unique_ptr<FileWatch> SystemFileReader::WatchFile(std::string_view utf8Path
   return tarnwick::WatchFile(utf8Path, std::move(onChange));
 }
 
-void StartProfileFetch(Program& program, const ClientCredentials& credentials) {
-  if (program.fetchPlayerProfile) program.fetchPlayerProfile(program, credentials, {});
-}
-
-void UseCredentials(Program& program, const ClientCredentials& credentials) {
-  program.state.SetCredentials(credentials);
-  StartProfileFetch(program, credentials);
-}
-
 namespace {
 
-// Takes `client`'s pair as the click's: the client followed from now on, its profile read when
-// `fetch` or when it is another client than the one followed.
+// A player's name has at most 16 characters and a tag; a folder may be any length.
+constexpr std::size_t kMaxClientItemCharacters = 80;
+
+// Takes `client`'s pair as the click's: the client the tool is for from now on, its player
+// read when `fetch` or when it is another client than the one followed. Without its pair, the
+// choice is kept until the client gives one.
 std::optional<ClientCredentials> Load(Program& program, const FoundClient& client, bool fetch) {
+  const bool another = program.chooser && program.chooser->Choose(client);
   if (!client.Ready()) {
     TellWhyNoPair(program, client, true);
     return std::nullopt;
   }
-  const bool another = program.chooser && program.chooser->Choose(client);
-  program.state.SetCredentials(*client.credentials);
-  if (fetch || another) StartProfileFetch(program, *client.credentials);
+  if (fetch && !another && program.sessions) program.sessions->ReadPlayerAgain();
   return client.credentials;
 }
 
 std::optional<ClientCredentials> LoadAtPathBox(Program& program, bool fetch) {
+  const std::string exePath = program.services.GetControlUtf8(Control::编辑框_路径);
+  // The followed client, while the system tells of every change to its pair, is taken as it
+  // is: a click asks nothing of the process list.
+  if (const FoundClient* known = program.chooser ? program.chooser->KnownClient() : nullptr;
+      known && SamePath(known->lockfilePath, LockfilePathFor(exePath)))
+    return Load(program, *known, fetch);
   if (!program.processes.ProcessExists(kClientExeName)) {
     TellClientNotRunning(program);
     return std::nullopt;
   }
-  const std::string exePath = program.services.GetControlUtf8(Control::编辑框_路径);
-  const ClientsNow now = LookAtClients(program, exePath);
+  const ClientsNow now = LookAtClients(program.sources(), exePath);
   const FoundClient* client = ClientAtPath(now, exePath);
   if (!client) {
     // The box names no running client: no lockfile of one lies where it points.
@@ -64,6 +65,11 @@ std::string MenuItemOf(Program& program, const FoundClient& client) {
   return std::string(folder.empty() ? std::string_view(client.lockfilePath) : folder);
 }
 
+// An item of 获取's menu: a name or a folder, shown literally and no wider than a menu should be.
+std::string MenuItemFor(Program& program, const FoundClient& client) {
+  return MenuItemText(MenuItemOf(program, client), kMaxClientItemCharacters);
+}
+
 }  // namespace
 
 std::optional<ClientCredentials> ReadClientCredentials(Program& program) {
@@ -82,7 +88,8 @@ void ShowClientPath(Program& program, const FoundClient& client) {
 }
 
 void LocateClient(Program& program) {
-  const ClientsNow now = LookAtClients(program);
+  const ClientsNow now =
+      LookAtClients(program.sources(), program.services.GetControlUtf8(Control::编辑框_路径));
   const FoundClient* client = FirstClient(now);
   if (!client) return TellClientNotRunning(program);
   if (now.clients.size() > 1) {
@@ -98,7 +105,7 @@ void LocateClient(Program& program) {
     std::vector<ClientCredentials> unknown;
     items.reserve(offered.size());
     for (const FoundClient* each : offered) {
-      items.push_back(MenuItemOf(program, *each));
+      items.push_back(MenuItemFor(program, *each));
       if (each->Ready() && program.state.PlayerOf(*each->credentials).empty())
         unknown.push_back(*each->credentials);
     }

@@ -11,14 +11,11 @@
 
 namespace tarnwick {
 
-// Starts one profile fetch with a copy of the pair.
-void StartProfileFetch(Program& program, const ClientCredentials& credentials);
-// Stores the pair and starts one profile fetch with a copy of it.
-void UseCredentials(Program& program, const ClientCredentials& credentials);
 // The pair of the client the path box names, when it runs and a source gave it; then it is
-// also the client state's pair. Otherwise a message box has said why.
+// the followed client's, in a session of its own. Otherwise a message box has said why, and a
+// client that runs without its pair yet is the one the tool waits for.
 std::optional<ClientCredentials> ReadClientCredentials(Program& program);
-// As ReadClientCredentials, and one profile fetch has been started with a copy of the pair.
+// As ReadClientCredentials, and the player is read again.
 std::optional<ClientCredentials> LoadClientCredentials(Program& program);
 // Puts the client's path in the path box, where its lockfile lies beside it.
 void ShowClientPath(Program& program, const FoundClient& client);

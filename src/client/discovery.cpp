@@ -7,8 +7,8 @@
 
 namespace tarnwick {
 
-LockfileRead ReadLockfileAt(Program& program, std::string_view lockfilePath) {
-  const SmallFile file = program.files.ReadSmallFile(lockfilePath, kMaxLockfileBytes);
+LockfileRead ReadLockfileAt(FileReader& files, std::string_view lockfilePath) {
+  const SmallFile file = files.ReadSmallFile(lockfilePath, kMaxLockfileBytes);
   LockfileRead read{file.status, std::nullopt};
   if (file.status != SmallFile::Status::kRead) return read;
   // As the text model reads a file: up to the first zero byte or end-of-file mark.
@@ -24,18 +24,19 @@ namespace {
 // asks for it.
 class Look {
  public:
-  Look(Program& program, std::string_view typedPath, std::vector<ListedProcess> uiProcesses)
-      : program_(program), typedPath_(typedPath), uiRunning_(std::move(uiProcesses)) {}
+  Look(ClientSources sources, std::string_view typedPath, std::vector<ListedProcess> uiProcesses)
+      : sources_(sources), typedPath_(typedPath), uiRunning_(std::move(uiProcesses)) {}
 
-  Program& program() { return program_; }
+  FileReader& files() { return sources_.files; }
   std::string_view typedPath() const { return typedPath_; }
   const LockfileRead& TypedLockfile() {
-    if (!typedLockfile_) typedLockfile_ = ReadLockfileAt(program_, LockfilePathFor(typedPath_));
+    if (!typedLockfile_)
+      typedLockfile_ = ReadLockfileAt(sources_.files, LockfilePathFor(typedPath_));
     return *typedLockfile_;
   }
   const std::vector<UiProcesses::Entry>& UiLines() {
     if (!ui_) {
-      UiProcesses::Now now = program_.uiProcesses.Look(program_.processes, uiRunning_);
+      UiProcesses::Now now = sources_.uiProcesses.Look(sources_.processes, uiRunning_);
       pending_ = now.pending;
       ui_ = std::move(now.entries);
     }
@@ -44,7 +45,7 @@ class Look {
   bool pending() const { return pending_; }
 
  private:
-  Program& program_;
+  ClientSources sources_;
   std::string_view typedPath_;
   std::vector<ListedProcess> uiRunning_;
   std::optional<LockfileRead> typedLockfile_;
@@ -59,7 +60,7 @@ bool Names(const LockfileRead& read, const FoundClient& client) {
 // The lockfile beside the client's executable, or beside the path box's text, that names it.
 // Stale: a lockfile that names another process, left by a client that has ended.
 NoPair FromLockfile(Look& look, FoundClient& client) {
-  const LockfileRead read = ReadLockfileAt(look.program(), client.lockfilePath);
+  const LockfileRead read = ReadLockfileAt(look.files(), client.lockfilePath);
   if (Names(read, client)) {
     client.credentials = read.record->credentials;
   } else if (const std::string typed = LockfilePathFor(look.typedPath());
@@ -127,15 +128,15 @@ constexpr Source kSources[] = {FromLockfile, FromUiProcess};
 
 }  // namespace
 
-ClientsNow LookAtClients(Program& program, std::string_view typedPath) {
+ClientsNow LookAtClients(ClientSources sources, std::string_view typedPath) {
   auto [clientProcesses, uiProcesses] =
-      program.processes.ListProcesses(kClientExeName, kClientUxExeName);
-  Look look(program, typedPath, std::move(uiProcesses));
+      sources.processes.ListProcesses(kClientExeName, kClientUxExeName);
+  Look look(sources, typedPath, std::move(uiProcesses));
   ClientsNow now;
   for (const ListedProcess& process : clientProcesses) {
     FoundClient client;
     client.process = process;
-    client.imagePath = program.processes.GetProcessImagePath(process.processId);
+    client.imagePath = sources.processes.GetProcessImagePath(process.processId);
     client.lockfilePath = LockfilePathFor(client.imagePath.empty() ? typedPath : client.imagePath);
     NoPair why = NoPair::kNone;
     for (const Source source : kSources) {
@@ -148,10 +149,6 @@ ClientsNow LookAtClients(Program& program, std::string_view typedPath) {
   }
   now.pending = look.pending();
   return now;
-}
-
-ClientsNow LookAtClients(Program& program) {
-  return LookAtClients(program, program.services.GetControlUtf8(Control::编辑框_路径));
 }
 
 const FoundClient* FirstClient(const ClientsNow& now) {

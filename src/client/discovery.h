@@ -77,9 +77,7 @@ struct ClientsNow {
 // One look at the processes with the client's name and at what gives their pairs. `typedPath`
 // is the path box's text: a client whose image's path cannot be read is looked for beside it,
 // and a lockfile beside it that names a running client is that client's.
-ClientsNow LookAtClients(Program& program, std::string_view typedPath);
-// The same with the path box's text; on the window's thread only.
-ClientsNow LookAtClients(Program& program);
+ClientsNow LookAtClients(ClientSources sources, std::string_view typedPath);
 
 // The first client with a pair, else the first client; null when none runs.
 const FoundClient* FirstClient(const ClientsNow& now);
@@ -95,6 +93,6 @@ struct LockfileRead {
   std::optional<LockfileRecord> record;
 };
 // The lockfile at `lockfilePath` (UTF-8), bounded, up to its first zero byte or 0x1A.
-LockfileRead ReadLockfileAt(Program& program, std::string_view lockfilePath);
+LockfileRead ReadLockfileAt(FileReader& files, std::string_view lockfilePath);
 
 }  // namespace tarnwick

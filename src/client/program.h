@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "client/client_follower.h"
 #include "client/client_state.h"
 #include "client/folder_browser.h"
 #include "client/process_table.h"
@@ -40,15 +39,35 @@ class SystemFileReader final : public FileReader {
 };
 
 struct FoundClient;
-// What the program follows: told when a click has loaded a client, which is then the one the
-// labels, the event stream and the lobby buttons belong to.
+// The follower, to the clicks: the client a click loaded, or one chosen from 获取's menu, is
+// followed from now on.
 class ClientChooser {
  public:
   virtual ~ClientChooser() = default;
-  // On the window's thread, with a client that has a pair. True when another client than the
-  // one followed is followed from now on: its labels show their start texts until its profile
-  // has been read.
+  // On the window's thread. The choice is kept until `client` ends, whether or not it has its
+  // pair yet; a client with a pair has its session from now on. True when another session
+  // than the one before began: its player is read then.
   virtual bool Choose(const FoundClient& client) = 0;
+  // The followed client's session, while its pair needs no look to be sure of: the system
+  // tells of its exit, of its lockfile's changes and of the end of the UI process the pair
+  // came from, and none of these has come since. Null otherwise.
+  virtual const FoundClient* KnownClient() const = 0;
+};
+
+// What follows a client beyond finding it: the session that holds its requests, its event
+// stream, its player, its lobby and the labels' state. The follower begins and ends sessions;
+// the application owns them.
+class SessionHost {
+ public:
+  virtual ~SessionHost() = default;
+  // On the window's thread: `client`, which has a pair, is followed from now on, and its
+  // player is read. The session before, if any, has ended.
+  virtual void BeginSession(const FoundClient& client) = 0;
+  // Its work ends with it: its requests' answers and its events have nowhere to go, and the
+  // labels and 创建状态 show their start texts.
+  virtual void EndSession() = 0;
+  // A click loaded the followed client again: its player is read again.
+  virtual void ReadPlayerAgain() = 0;
 };
 
 // Reads the players of clients other than the one followed, for 获取's menu of several.
@@ -60,11 +79,12 @@ class PlayerReader {
   virtual void ReadPlayers(std::vector<ClientCredentials> clients) = 0;
 };
 
-struct Program;
-// Hands the fetch, with its own copy of the credentials, to the request worker; `done`, when
-// there is one, runs on the worker once the reply is in or the fetch has been given up.
-using ProfileFetch = void (*)(Program& program, ClientCredentials credentials,
-                              std::function<void()> done);
+// What gives a client's pair: the processes, their files and the UI processes' lines.
+struct ClientSources {
+  ProcessTable& processes;
+  FileReader& files;
+  UiProcesses& uiProcesses;
+};
 
 struct Program {
   WindowServices& services;
@@ -74,12 +94,10 @@ struct Program {
   ClientState& state;
   // Where the requests to the client run, away from the window's thread.
   RequestQueue& requests;
-  // Set by the application; kept as a pointer so the client does not depend on the actions.
-  ProfileFetch fetchPlayerProfile = nullptr;
   ScriptPlatform* scripts = &SystemScriptPlatform();
-  // Set by the application when it follows the client's events; may stay null.
-  ClientFollower* follower = nullptr;
-  // Set by the application to the watch that follows the client; may stay null.
+  // Set by the application; may stay null.
+  SessionHost* sessions = nullptr;
+  // Set by the application to the follower; may stay null.
   ClientChooser* chooser = nullptr;
   // Set by the application; may stay null.
   PlayerReader* players = nullptr;
@@ -88,6 +106,8 @@ struct Program {
   UiProcesses uiProcesses{};
   // How the last request of each kind to the client ended, for the diagnosis.
   RequestLog requestLog{};
+
+  ClientSources sources() { return {processes, files, uiProcesses}; }
 };
 
 }  // namespace tarnwick

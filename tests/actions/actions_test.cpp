@@ -143,19 +143,6 @@ TEST(CreatePracticeLobby, SendsTheBodyAndReadsCanStartActivity) {
   }
 }
 
-// What the live client knows of the client's queue list.
-class FakeFollower final : public ClientFollower {
- public:
-  std::optional<CustomQueue> practice;
-  bool lobbyMade = false;
-
-  void ClientAnswered(const ClientCredentials&) override {}
-  void LobbyMade() override { lobbyMade = true; }
-  bool PickQueue() override { return false; }
-  std::string QueueName(std::string_view) override { return {}; }
-  std::optional<CustomQueue> PracticeQueue(const ClientCredentials&) override { return practice; }
-};
-
 // The client's list decides which body goes first; a refusal brings the other form once, and
 // only a refusal: a request that failed on the way may have made a lobby.
 TEST(CreatePracticeLobby, TriesTheOtherFormOnceWhenRefused) {
@@ -207,16 +194,21 @@ TEST(CreatePracticeLobby, TriesTheOtherFormOnceWhenRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeClient client;
-    FakeFollower follower;
-    follower.practice = c.practice;
-    client.program.follower = &follower;
+    ClientSession& session = *client.sessions.current();
+    session.queuesAsked = true;
+    if (c.practice)
+      session.queues = {{.id = c.practice->id,
+                         .name = "Practice Tool",
+                         .gameMode = c.practice->gameMode,
+                         .mapId = c.practice->mapId,
+                         .isCustom = true}};
     for (const auto& [status, body] : c.answers)
       client.answers.emplace_back(status, TextToBytes(body));
     client.Reply("{\"canStartActivity\":true}");  // more sends than answers would show "true"
     client.Click(CreatePracticeLobby);
     EXPECT_EQ(client.SentBodies(), c.sent);
     EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label);
-    EXPECT_EQ(follower.lobbyMade, c.made);
+    EXPECT_EQ(session.lobbyMade, c.made);
     EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_5V5));
   }
 }
@@ -228,21 +220,20 @@ TEST(CreatePracticeLobby, ARefusalShowsFalseWhateverItsBodyHolds) {
   for (const int status : {400, 403, 404, 500, 503}) {
     SCOPED_TRACE(status);
     FakeClient client;
-    FakeFollower follower;
-    client.program.follower = &follower;
     client.status = status;
     client.Reply(canStart);
     client.services.texts[Control::标签_当前ID] = "无";
     client.Click(CreatePracticeLobby);
     EXPECT_EQ(client.SentBodies().size(), 2u) << "the other form is tried first";
     EXPECT_EQ(client.services.texts[Control::标签_当前ID], "false");
-    EXPECT_FALSE(follower.lobbyMade);
+    EXPECT_FALSE(client.sessions.current()->lobbyMade);
   }
 }
 
 TEST(CreatePracticeLobby, WithoutClientSendsNothingAndKeepsTheLabel) {
   FakeClient client;
-  client.processes.processes.clear();
+  client.processes.End(7);
+  client.services.RunWindowRoutines();
   client.services.texts[Control::标签_当前ID] = "无";
   client.Click(CreatePracticeLobby);
   EXPECT_TRUE(client.requests.empty());
@@ -270,22 +261,22 @@ TEST(CreatePracticeLobby, OneLobbyPerClickWhileTheRequestIsOut) {
   EXPECT_TRUE(client.services.IsControlEnabled(Control::按钮_5V5));
   client.Click(CreatePracticeLobby);
   EXPECT_EQ(client.queue.held.size(), 1u) << "the button works again";
-  EXPECT_EQ(client.queue.sessions.back(), "50123:pass@word");
+  EXPECT_EQ(client.queue.sessions.back(), client.sessions.current()->lane());
 }
 
 // The worker runs the profile fetch on another thread than the lobby: posted with the lobby,
 // it would slow the request the user waits for. It follows the answer, and only while the
 // client that answered is still the one followed.
 TEST(LobbyClicks, TheProfileFetchFollowsTheLobbysAnswer) {
-  for (void (*handler)(Program&) : {CreatePracticeLobby, CreateLobbyByQueue}) {
+  for (void (*handler)(Program&, Sessions&) : {CreatePracticeLobby, CreateLobbyByQueue}) {
     for (const bool restarted : {false, true}) {
       FakeClient client;
-      client.program.fetchPlayerProfile = FetchPlayerProfile;
+      client.realReads = true;
       client.queue.hold = true;
       client.Click(handler);
       EXPECT_EQ(client.queue.postedAhead, (std::vector<bool>{true}));
       client.queue.RunHeld();
-      if (restarted) client.program.state.SetCredentials({"50124", "other"});
+      if (restarted) client.watch.OnClientExited(7);
       client.services.RunWindowRoutines();
       const std::vector<bool> posted =
           restarted ? std::vector<bool>{true} : std::vector<bool>{true, false};
@@ -371,8 +362,10 @@ TEST(ReadPlayerProfile, Table) {
 // As the window starts a fetch: the pair becomes the one in use, the worker answers, and the
 // window's thread shows the answer.
 void Fetch(FakeClient& client) {
-  client.state.SetCredentials(kCredentials);
-  FetchPlayerProfile(client.program, kCredentials);
+  FoundClient found;
+  found.credentials = kCredentials;
+  client.sessions.BeginSession(found);
+  FetchPlayerProfile(client.sessions, client.sessions.currentRef());
   client.services.RunWindowRoutines();
 }
 
@@ -431,12 +424,12 @@ TEST(FetchPlayerProfile, AReplyWithoutAPlayerPutsTheStartTextsBack) {
 TEST(FetchPlayerProfile, AnAnswerForAClientThatHasEndedIsDropped) {
   for (const bool restarted : {false, true}) {
     SCOPED_TRACE(restarted ? "restarted before the answer" : "ended before the answer");
-    FakeClient client;
-    client.program.fetchPlayerProfile = FetchPlayerProfile;
+    FakeClient client(false);
+    client.realReads = true;
     client.Reply(
         "{\"displayName\":\"Old\",\"summonerLevel\":30,\"xpSinceLastLevel\":1,"
         "\"xpUntilNextLevel\":2}");
-    ClientWatch watch(client.program);
+    ClientWatch& watch = client.watch;
     client.queue.hold = true;
     watch.Tick();
     ASSERT_EQ(client.queue.held.size(), 1u);
@@ -485,7 +478,7 @@ TEST(LobbyClicks, EveryEndGivesTheButtonBack) {
     client.replyRunsOutOfMemory = c.outOfMemory;
     client.services.texts[Control::标签_当前ID] = "无";
     client.Click(CreatePracticeLobby);
-    if (c.clientRestarted) client.state.SetCredentials({"50999", "new"});
+    if (c.clientRestarted) client.watch.OnClientExited(7);
     client.queue.RunHeld();
     client.services.RunWindowRoutines();
     EXPECT_EQ(client.services.texts[Control::标签_当前ID], c.label);
@@ -502,8 +495,8 @@ TEST(FetchPlayerProfile, MemoryRunningOutOnTheReplyPutsTheStartTextsBack) {
 }
 
 TEST(QueueLobby, ReferenceAddress) {
-  FakeClient client;
-  OpenQueueReference(client.program);
+  FakeClient client(false);
+  OpenQueueReference(client.program, client.sessions);
   ASSERT_EQ(client.services.openedDocuments.size(), 1u);
   EXPECT_EQ(client.services.openedDocuments[0],
             "https://static.developer.riotgames.com/docs/lol/queues.json");
@@ -525,7 +518,7 @@ TEST(CreateLobbyByQueue, SendsTheTypedIdAsANumber) {
 // is sent; the label keeps its text.
 TEST(LobbyClicks, ABadTypedNumberIsNamedAndNothingIsSent) {
   struct Case {
-    void (*handler)(Program&);
+    void (*handler)(Program&, Sessions&);
     Control box;
     std::string typed;
     const char* message;

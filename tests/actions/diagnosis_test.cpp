@@ -22,7 +22,7 @@ std::optional<LocalTime> FakeLocalTime(std::uint64_t systemTime) {
 std::string ReportOf(Program& program, std::uint32_t followed = 0) {
   Diagnosis diagnosis;
   diagnosis.version = "1.2.3-4-gabcdef0";
-  diagnosis.clients = DiagnoseClients(LookAtClients(program, ""), FakeLocalTime);
+  diagnosis.clients = DiagnoseClients(LookAtClients(program.sources(), ""), FakeLocalTime);
   diagnosis.followed = followed;
   diagnosis.requests = DiagnoseRequests(program.requestLog.LastOfEach(), FakeLocalTime);
   return DiagnosisText(diagnosis);

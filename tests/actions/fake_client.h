@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "actions/actions.h"
+#include "actions/client_session.h"
 #include "client/fakes.h"
 #include "web/recording_request_object.h"
 
@@ -22,13 +24,27 @@ inline std::string Utf8(std::u8string_view text) {
 }
 
 struct FakeClient : FakeProgram {
+  // The application's sessions, whose reads of the player are recorded by their pairs, or sent
+  // while `realReads`.
+  bool realReads = false;
+  // When set, takes every read instead.
+  Sessions::PlayerRead readHook;
+  Sessions sessions{program,
+                    [this](Sessions& sessions, SessionRef session, std::function<void()> done) {
+                      if (readHook) return readHook(sessions, session, std::move(done));
+                      if (realReads) return FetchPlayerProfile(sessions, session, std::move(done));
+                      if (const auto alive = session.lock()) fetched.push_back(alive->pair());
+                    }};
   std::vector<std::shared_ptr<RecordingRequestObject>> requests;
   Bytes reply;
   int status = 200;
   bool replyRunsOutOfMemory = false;
   std::deque<std::pair<int, Bytes>> answers;  // per send, before `status` and `reply`
 
-  FakeClient() {
+  // `followed`: the client is followed from the start, as the window's first look does, and the
+  // read of its player that began its session is not counted.
+  explicit FakeClient(bool followed = true) {
+    program.sessions = &sessions;
     processes.processes = {{7, "LeagueClient.exe", kClientPath}};
     files.files[kLockfilePath] = "LeagueClient:7:50123:pass@word:https";
     services.utf8Texts[Control::编辑框_路径] = kClientPath;
@@ -45,13 +61,20 @@ struct FakeClient : FakeProgram {
       requests.push_back(object);
       return object;
     };
+    if (!followed) return;
+    watch.Start();
+    fetched.clear();
   }
 
   void Reply(std::string_view body) { reply = TextToBytes(body); }
   // Runs a click's handler and then what it left for the window's thread.
-  void Click(void (*handler)(Program&)) {
-    handler(program);
+  void Click(void (*handler)(Program&, Sessions&)) {
+    handler(program, sessions);
     services.RunWindowRoutines();
+  }
+  // The pair of the session that runs; empty when none does.
+  ClientCredentials Pair() const {
+    return sessions.current() ? sessions.current()->pair() : ClientCredentials{};
   }
   // The calls of the one request made so far.
   const TextArray& Calls() const { return requests.at(0)->calls; }

@@ -69,8 +69,10 @@ class LiveClientTest : public testing::Test {
  protected:
   LiveClientTest() {
     streamsInUse = &streams_;
-    client_.program.fetchPlayerProfile = [](Program&, ClientCredentials,
-                                            std::function<void()> done) {
+    // The reads the stream asks for after each subscription; the one that begins a session is
+    // not the stream's.
+    client_.readHook = [this](Sessions&, SessionRef, std::function<void()> done) {
+      if (beginning_) return;
       const std::lock_guard lock(streamsInUse->mutex);
       ++streamsInUse->fetches;
       streamsInUse->fetchesDone.push_back(std::move(done));
@@ -83,7 +85,7 @@ class LiveClientTest : public testing::Test {
 
   void Start(const StreamTimings& timings = {}) {
     live_.emplace(
-        client_.program,
+        client_.sessions,
         [this](const WebSocketTarget& target,
                WebSocketListener& listener) -> std::unique_ptr<WebSocket> {
           const std::lock_guard lock(streams_.mutex);
@@ -94,13 +96,28 @@ class LiveClientTest : public testing::Test {
           return std::make_unique<FakeSocket>(streams_);
         },
         timings);
+    client_.sessions.FollowEventsWith(&*live_);
+  }
+  // A session for `credentials` begins, as the follower begins one.
+  void Begin(const ClientCredentials& credentials) {
+    FoundClient found;
+    found.credentials = credentials;
+    beginning_ = true;
+    client_.sessions.BeginSession(found);
+    beginning_ = false;
+  }
+  // ID参照表's click: true unless it opened the published list.
+  bool Pick() {
+    const std::size_t opened = client_.services.openedDocuments.size();
+    OpenQueueReference(client_.program, client_.sessions);
+    return client_.services.openedDocuments.size() == opened;
   }
 
   // The client answers; the stream opens on its port with its password (its `streams`-th
   // attempt to open one).
   WebSocketListener& Answer(const ClientCredentials& credentials, std::size_t streams) {
-    client_.state.SetCredentials(credentials);
-    live_->ClientAnswered(credentials);
+    Begin(credentials);
+    client_.sessions.Answered(*client_.sessions.current());
     EXPECT_TRUE(streams_.WaitForOpened(streams)) << "no stream opened";
     const std::lock_guard lock(streams_.mutex);
     return *streams_.listener;
@@ -126,8 +143,9 @@ class LiveClientTest : public testing::Test {
     return streams_.fetches;
   }
 
-  FakeClient client_;
+  FakeClient client_{false};
   FakeStreams streams_;
+  bool beginning_ = false;
   std::optional<LiveClient> live_;  // last: its thread ends before the rest goes
 };
 
@@ -146,7 +164,7 @@ TEST_F(LiveClientTest, SubscribesAndCoalescesABurst) {
                                         "[5,\"OnJsonApiEvent_lol-lobby_v2_lobby\"]"}));
   }
   client_.services.RunWindowRoutines();  // the queue list's answer
-  EXPECT_EQ(live_->QueueName("420"), "Ranked");
+  EXPECT_EQ(QueueNameOf(client_.sessions, "420"), "Ranked");
   EXPECT_EQ(client_.requests.size(), 1u);
 
   for (int i = 1; i <= 5000; ++i) listener.OnMessage(LevelEvent(i));
@@ -161,19 +179,19 @@ TEST_F(LiveClientTest, SubscribesAndCoalescesABurst) {
   listener.OnMessage(LobbyEvent("{\"canStartActivity\":true}"));
   client_.services.RunWindowRoutines();
   EXPECT_FALSE(client_.services.utf8Texts.contains(Control::标签_当前ID));
-  live_->LobbyMade();
+  client_.sessions.current()->lobbyMade = true;
   listener.OnMessage(LobbyEvent("{\"canStartActivity\":false}"));
   client_.services.RunWindowRoutines();
   EXPECT_EQ(client_.services.utf8Texts[Control::标签_当前ID], "false");
   listener.OnMessage(LobbyEvent("null", "Delete"));
   client_.services.RunWindowRoutines();
-  EXPECT_EQ(client_.services.texts[Control::标签_当前ID], "(start text)");
+  EXPECT_EQ(client_.services.texts[Control::标签_当前ID], "无");
 
-  // Events that come after the client has gone are dropped.
-  client_.state.ForgetCredentials();
+  // Events that come after the client has gone are dropped: its labels keep their start texts.
+  client_.sessions.EndSession();
   listener.OnMessage(LevelEvent(7));
   client_.services.RunWindowRoutines();
-  EXPECT_EQ(client_.services.texts[Control::标签_经验], "5000/2976");
+  EXPECT_EQ(client_.services.texts[Control::标签_经验], "00/00");
 }
 
 TEST_F(LiveClientTest, AStreamThatEndsIsOpenedAgainAndANewClientGetsItsOwn) {
@@ -282,31 +300,31 @@ TEST_F(LiveClientTest, OneProfileReadAtATime) {
 TEST_F(LiveClientTest, TheMenuReadsAsTheUserSeesIt) {
   Start();
   FakeWindowServices& window = client_.services;
-  EXPECT_FALSE(live_->PickQueue()) << "no client: the web page";
+  EXPECT_FALSE(Pick()) << "no client: the web page";
   EXPECT_TRUE(window.menus.empty());
 
-  client_.state.SetCredentials(kClient);
+  Begin(kClient);
   client_.queue.hold = true;
-  EXPECT_TRUE(live_->PickQueue()) << "a click before the list came opened the web page";
+  EXPECT_TRUE(Pick()) << "a click before the list came opened the web page";
   ASSERT_EQ(window.menus.size(), 1u);
   EXPECT_EQ(window.menus[0], (std::vector<std::string>{Utf8(u8"正在读取游戏的队列列表…"),
                                                        Utf8(u8"在浏览器中打开完整的ID参照表")}));
   EXPECT_EQ(client_.queue.held.size(), 1u) << "the list was not asked for";
   window.menuChoice = 1;
-  EXPECT_FALSE(live_->PickQueue()) << "the published list was chosen";
+  EXPECT_FALSE(Pick()) << "the published list was chosen";
   EXPECT_EQ(client_.queue.held.size(), 1u) << "the list was asked for twice";
 
   client_.queue.RunHeld();
   window.RunWindowRoutines();
   window.menuChoice = 0;
-  EXPECT_TRUE(live_->PickQueue());
+  EXPECT_TRUE(Pick());
   EXPECT_EQ(window.menus.back(),
             (std::vector<std::string>{"420  Ranked", "450  ARAM",
                                       Utf8(u8"在浏览器中打开完整的ID参照表")}));
   EXPECT_TRUE(window.menusApart.back()) << "the web page's item among the client's queues";
   EXPECT_EQ(window.texts[Control::编辑框_queueId], "420");
   window.menuChoice = 2;
-  EXPECT_FALSE(live_->PickQueue());
+  EXPECT_FALSE(Pick());
 }
 
 // The mark of a lobby the tool made belongs to its client: a client started since shows none
@@ -314,7 +332,7 @@ TEST_F(LiveClientTest, TheMenuReadsAsTheUserSeesIt) {
 TEST_F(LiveClientTest, TheLobbyMarkGoesWithItsClient) {
   Start();
   WebSocketListener& listener = Answer(kClient, 1);
-  live_->LobbyMade();
+  client_.sessions.current()->lobbyMade = true;
   listener.OnMessage(LobbyEvent("{\"canStartActivity\":true}"));
   client_.services.RunWindowRoutines();
   EXPECT_EQ(client_.services.utf8Texts[Control::标签_当前ID], "true");

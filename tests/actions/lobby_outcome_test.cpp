@@ -221,70 +221,72 @@ TEST(LobbyTransportOf, OnlyARequestWhoseDeadlinePassedTimedOut) {
     EXPECT_EQ(LobbyTransportOf(0, failure), LobbyTransport::kNoAnswer);
 }
 
-// The tooltip through a click: what happened to the last form sent, for the client it went to.
+// The tooltip through a click: what happened to the last form sent, kept by the session of the
+// client it went to.
 TEST(LobbyTip, AClickLeavesTheWordsForItsAnswer) {
   const std::string refused = ErrorReply(500, "\"INVALID_LOBBY\"");
   struct Case {
     const char* name;
-    void (*handler)(Program&, LobbyTip&);
+    void (*handler)(Program&, Sessions&);
     std::deque<std::pair<int, std::string>> answers;
     std::string holds;
   } const cases[] = {
       {"practice lobby made on the second form",
-       CreatePracticeLobbyAndTell,
+       CreatePracticeLobby,
        {{500, refused}, {200, "{\"canStartActivity\":true}"}},
        Utf8(u8"房间已创建，可以开始。")},
       {"both forms refused: the last refusal",
-       CreatePracticeLobbyAndTell,
+       CreatePracticeLobby,
        {{500, refused}, {500, ErrorReply(500, "\"" + Utf8(u8"Ошибка 错误") + "\"")}},
        Utf8(u8"客户端给出的原因：Ошибка 错误")},
-      {"queue lobby refused", CreateLobbyByQueueAndTell, {{500, ""}}, "HTTP 500"},
-      {"queue lobby, no connection",
-       CreateLobbyByQueueAndTell,
-       {{0, ""}},
-       Utf8(u8"没有得到客户端的回答")},
+      {"queue lobby refused", CreateLobbyByQueue, {{500, ""}}, "HTTP 500"},
+      {"queue lobby, no connection", CreateLobbyByQueue, {{0, ""}}, Utf8(u8"没有得到客户端的回答")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeClient client;
     for (const auto& [status, body] : c.answers)
       client.answers.emplace_back(status, TextToBytes(body));
-    LobbyTip tip;
-    const ClientCredentials credentials{"50123", "pass@word"};
-    EXPECT_EQ(tip.TextFor(credentials), "") << "nothing before a lobby request";
-    c.handler(client.program, tip);
+    const ClientSession& session = *client.sessions.current();
+    EXPECT_EQ(session.lobbyTip, "") << "nothing before a lobby request";
+    c.handler(client.program, client.sessions);
     client.services.RunWindowRoutines();
-    EXPECT_NE(tip.TextFor(credentials).find(c.holds), std::string::npos)
-        << tip.TextFor(credentials);
+    EXPECT_NE(session.lobbyTip.find(c.holds), std::string::npos) << session.lobbyTip;
     // The label keeps its values: the words are the tooltip's.
     EXPECT_TRUE(client.services.texts[Control::标签_当前ID] == "true" ||
                 client.services.texts[Control::标签_当前ID] == "false");
   }
 }
 
-TEST(LobbyTip, AnAnswerForAClientThatHasEndedLeavesNoWords) {
-  FakeClient client;
-  client.queue.hold = true;
-  LobbyTip tip;
-  CreatePracticeLobbyAndTell(client.program, tip);
-  client.queue.RunHeld();
-  client.program.state.SetCredentials({"50124", "other"});
-  client.services.RunWindowRoutines();
-  EXPECT_EQ(tip.TextFor({"50124", "other"}), "");
-  EXPECT_EQ(tip.TextFor({"50123", "pass@word"}), "");
-}
+// The words, the label's `true` and the lobby's mark end with the session they were for: an
+// answer that comes after its client ended, or after another was chosen, has nowhere to go.
+TEST(LobbyTip, WordsAndLabelGoWithTheirClient) {
+  for (const bool answeredFirst : {false, true}) {
+    SCOPED_TRACE(answeredFirst ? "answered, then the client ended" : "ended before the answer");
+    FakeClient client;
+    client.queue.hold = true;
+    client.Reply("{\"canStartActivity\":true}");
+    CreatePracticeLobby(client.program, client.sessions);
+    client.queue.RunHeld();
+    if (answeredFirst) {
+      client.services.RunWindowRoutines();
+      ASSERT_EQ(client.services.texts[Control::标签_当前ID], "true");
+      ASSERT_TRUE(client.sessions.current()->lobbyMade);
+    }
+    client.watch.OnClientExited(7);
+    client.services.RunWindowRoutines();
+    EXPECT_EQ(client.sessions.current(), nullptr);
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
 
-TEST(LobbyTip, ANewClientForgetsTheWordsForGood) {
-  const ClientCredentials first{"50123", "one"}, second{"50124", "two"};
-  LobbyTip tip;
-  tip.Show(first, "words");
-  tip.KeepOnlyFor(first);
-  EXPECT_EQ(tip.TextFor(first), "words");
-  EXPECT_EQ(tip.TextFor(second), "");
-  EXPECT_EQ(tip.TextFor(first), "") << "the first client's pair again is still a new client";
-  tip.Show(first, "words");
-  tip.KeepOnlyFor({});  // the client ended
-  EXPECT_EQ(tip.TextFor(first), "");
+    // The same client's pair again is a new session, with nothing of the last one's.
+    client.processes.processes = {{9, "LeagueClient.exe", kClientPath}};
+    client.files.files[kLockfilePath] = "LeagueClient:9:50123:pass@word:https";
+    client.watch.Tick();
+    ASSERT_NE(client.sessions.current(), nullptr);
+    EXPECT_EQ(client.sessions.current()->lobbyTip, "");
+    EXPECT_FALSE(client.sessions.current()->lobbyMade);
+    EXPECT_EQ(client.services.texts[Control::标签_当前ID], "无");
+  }
 }
 
 }  // namespace

@@ -29,8 +29,6 @@ std::string LockfileOf(std::uint32_t processId, const std::string& port = "5000"
 }
 
 struct WatchedClient : FakeProgram {
-  ClientWatch watch{program};
-
   WatchedClient() {
     services.utf8Texts[Control::编辑框_路径] = "C:\\typed\\LeagueClient.exe";
     for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
@@ -104,7 +102,7 @@ TEST(ClientWatch, FirstLookTellsOnlyWhatIsWrong) {
     fake.watch.Tick();
     EXPECT_EQ(FakeProgram::fetched.size(), c.fetchesOnceWritten);
     EXPECT_EQ(fake.watch.followed(), 7u);
-    EXPECT_EQ(fake.state.Credentials(), (ClientCredentials{"5000", "pw"}));
+    EXPECT_EQ(fake.Pair(), (ClientCredentials{"5000", "pw"}));
     EXPECT_EQ(fake.services.messages.size(), c.messages.size()) << "a later tick told something";
   }
 }
@@ -133,7 +131,7 @@ TEST(ClientWatch, CrashedClientsLockfileIsStaleUntilTheNewClientWritesItsOwn) {
     fake.services.RunWindowRoutines();
     if (!waitable) fake.watch.Tick();
     EXPECT_TRUE(fake.LabelsAtStart());
-    EXPECT_EQ(fake.state.Credentials(), ClientCredentials{});
+    EXPECT_EQ(fake.Pair(), ClientCredentials{});
     fake.Run(9, LockfileOf(7));
     for (int second = 0; second < 4; ++second) fake.watch.Tick();
     EXPECT_EQ(FakeProgram::fetched.size(), 1u) << "the stale lockfile was used";
@@ -213,13 +211,13 @@ TEST(ClientWatch, ARewrittenLockfileIsANewClient) {
     EXPECT_EQ(fake.watch.followed(), 7u);
     if (!c.newClient) {
       EXPECT_EQ(FakeProgram::fetched.size(), 1u);
-      EXPECT_EQ(fake.state.Credentials(), (ClientCredentials{"5000", "pw"}));
+      EXPECT_EQ(fake.Pair(), (ClientCredentials{"5000", "pw"}));
       EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
       continue;
     }
     const ClientCredentials rewritten = ParseLockfile(c.lockfile).value();
     EXPECT_TRUE(fake.LabelsAtStart()) << "the old client's player stayed";
-    EXPECT_EQ(fake.state.Credentials(), rewritten);
+    EXPECT_EQ(fake.Pair(), rewritten);
     ASSERT_EQ(FakeProgram::fetched.size(), 2u);
     EXPECT_EQ(FakeProgram::fetched[1], rewritten);
     fake.watch.Tick();
@@ -486,7 +484,7 @@ TEST(ClientWatch, TheUiProcessThePairCameFromIsWatchedLikeTheClient) {
     const ClientCredentials pair{Text(c.port), Text(c.token)};
     EXPECT_EQ(FakeProgram::fetched.back(), pair);
     EXPECT_EQ(FakeProgram::fetched.size(), c.newClient ? 2u : 1u);
-    EXPECT_EQ(fake.state.Credentials(), c.newClient ? pair : kUiPair);
+    EXPECT_EQ(fake.Pair(), c.newClient ? pair : kUiPair);
     EXPECT_EQ(fake.processes.exitCallbacks.count(22), 1u) << "the new UI process is not watched";
     EXPECT_TRUE(fake.services.messages.empty());
   }
@@ -511,7 +509,6 @@ TEST(ClientWatch, ALineTheSystemCannotGiveYetIsAskedForAgainThenLeftAlone) {
 struct TwoClients : WatchedClient {
   const std::string otherPath = U8(u8"E:\\第二份\\LeagueClient\\LeagueClient.exe");
   TwoClients() {
-    program.chooser = &watch;
     watch.SearchInBackground(kNeverMilliseconds, false);
     Run(7, LockfileOf(7, "5000", "first"));
     RunOther(9, "second");
@@ -535,7 +532,7 @@ TEST(ClientWatch, TheClientAClickLoadedIsTheOneFollowedUntilItEnds) {
   EXPECT_TRUE(fake.LabelsAtStart()) << "the first client's player stayed";
   const ClientCredentials second{"6000", "second"};
   EXPECT_EQ(FakeProgram::fetched, (std::vector<ClientCredentials>{{"5000", "first"}, second}));
-  EXPECT_EQ(fake.state.Credentials(), second);
+  EXPECT_EQ(fake.Pair(), second);
   // A button's read of the same client changes nothing.
   ASSERT_TRUE(ReadClientCredentials(fake.program));
   EXPECT_EQ(FakeProgram::fetched.size(), 2u);
@@ -550,7 +547,7 @@ TEST(ClientWatch, TheClientAClickLoadedIsTheOneFollowedUntilItEnds) {
   fake.services.RunWindowRoutines();
   EXPECT_EQ(fake.watch.followed(), 9u);
   EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
-  EXPECT_EQ(fake.state.Credentials(), second);
+  EXPECT_EQ(fake.Pair(), second);
 
   // When the chosen one ends, the next client found is followed.
   fake.processes.End(9);

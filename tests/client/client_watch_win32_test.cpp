@@ -138,16 +138,10 @@ struct SystemWatch {
   ClientState state;
   FakeRequests queue;
   static inline std::vector<ClientCredentials> fetched;
-  Program program{services,
-                  processes,
-                  files,
-                  browser,
-                  state,
-                  queue,
-                  [](Program&, ClientCredentials credentials, std::function<void()>) {
-                    fetched.push_back(credentials);
-                  }};
+  FakeSessionHost sessions{services, fetched};
+  Program program{services, processes, files, browser, state, queue};
   ClientWatch watch{program};
+  SystemWatch() { program.sessions = &sessions; }
 };
 
 TEST(ClientWatchOnTheSystem, FiftyCrashesAndRestartsAreFollowedAndLeaveNothingBehind) {
@@ -198,7 +192,7 @@ TEST(ClientWatchOnTheSystem, FiftyCrashesAndRestartsAreFollowedAndLeaveNothingBe
     for (int wait = 0; wait < 100 && system.watch.followed() != 0; ++wait)
       system.services.RunPosted(100);
     ASSERT_EQ(system.watch.followed(), 0u) << "the exit was not seen";
-    EXPECT_EQ(system.state.Credentials(), ClientCredentials{});
+    EXPECT_FALSE(system.sessions.current) << "the session outlived its client";
     if (i == 0) {
       handlesAfterFirst = HandleCount();
       threadsAfterFirst = ThreadCount();

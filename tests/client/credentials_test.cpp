@@ -152,7 +152,7 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
     if (!c.exeName.empty()) fake.processes.processes = {{100, c.exeName, kClientPath}};
     fake.services.utf8Texts[Control::编辑框_路径] = c.pathBox;
     if (!c.lockfile.empty()) fake.files.files[c.lockfilePath] = c.lockfile;
-    fake.state.SetCredentials(kOld);
+    fake.sessionHost.current = kOld;
 
     const std::optional<ClientCredentials> loaded = LoadClientCredentials(fake.program);
 
@@ -163,8 +163,8 @@ TEST(LoadClientCredentials, ReadsMembersThreeAndFourOrLeavesThePair) {
     }
 
     EXPECT_EQ(fake.services.messages, c.messages);
-    EXPECT_EQ(fake.state.Credentials().clientPort, c.credentials.clientPort);
-    EXPECT_EQ(fake.state.Credentials().clientPassword, c.credentials.clientPassword);
+    EXPECT_EQ(fake.Pair().clientPort, c.credentials.clientPort);
+    EXPECT_EQ(fake.Pair().clientPassword, c.credentials.clientPassword);
     EXPECT_EQ(FakeProgram::fetched.size(), c.loaded ? 1u : 0u);
     if (c.exeName.empty()) {
       EXPECT_TRUE(fake.files.reads.empty());
@@ -201,11 +201,11 @@ TEST(LoadClientCredentials, PortMustBeADecimalFrom1To65535) {
     fake.processes.processes = {{100, "LeagueClient.exe", kClientPath}};
     fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
     fake.files.files[kLockfilePath] = ConcatText("LeagueClient:100:", c.port, ":pw:https");
-    fake.state.SetCredentials(kOld);
+    fake.sessionHost.current = kOld;
 
     EXPECT_EQ(LoadClientCredentials(fake.program).has_value(), c.loaded);
 
-    const ClientCredentials after = fake.state.Credentials();
+    const ClientCredentials after = fake.Pair();
     EXPECT_EQ(after.clientPort, c.loaded ? c.port : kOld.clientPort);
     const std::vector<ShownMessage> refused = {{kLockfileError, MessageIcon::kNone}};
     EXPECT_EQ(fake.services.messages, c.loaded ? std::vector<ShownMessage>{} : refused);
@@ -219,9 +219,12 @@ TEST(LoadClientCredentials, EachSuccessStartsAFetchWithItsOwnCopyOfThePair) {
   fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
   fake.files.files[kLockfilePath] = "a:100:1000:first:c";
   ASSERT_TRUE(LoadClientCredentials(fake.program));
+  // Each rewrite is told, as the system tells of the followed client's lockfile.
   fake.files.files[kLockfilePath] = "a:100:2000:second:c";
+  fake.files.watched.at(kLockfilePath)();
   ASSERT_TRUE(LoadClientCredentials(fake.program));
   fake.files.files[kLockfilePath] = "a:100";
+  fake.files.watched.at(kLockfilePath)();
   ASSERT_FALSE(LoadClientCredentials(fake.program));
   // Releasing the state (the window closed) leaves the fetches their own copies.
   ReleaseClientState(fake.state);

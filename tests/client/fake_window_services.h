@@ -56,8 +56,10 @@ class FakeWindowServices : public WindowServices {
   }
   // The window's table holds every start text; these are the ones the logic puts back.
   void ShowStartText(Control control) override {
-    static const std::map<Control, Text> kStartTexts = {
-        {Control::标签_名, "未知"}, {Control::标签_等级, "0000"}, {Control::标签_经验, "00/00"}};
+    static const std::map<Control, Text> kStartTexts = {{Control::标签_名, "未知"},
+                                                        {Control::标签_等级, "0000"},
+                                                        {Control::标签_经验, "00/00"},
+                                                        {Control::标签_当前ID, "无"}};
     const auto found = kStartTexts.find(control);
     texts[control] = found == kStartTexts.end() ? Text("(start text)") : found->second;
   }

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "client/client_watch.h"
+#include "client/discovery.h"
 #include "client/fake_window_services.h"
 #include "client/program.h"
 
@@ -193,7 +196,38 @@ class FakeFolderBrowser : public FolderBrowser {
   }
 };
 
-// A Program over the fakes whose profile fetch records the credentials it was given.
+// Stands for the application's sessions: each session begun and each read of its player is
+// recorded by its pair, and a session's end puts the labels back to their start texts as the
+// application's does.
+class FakeSessionHost : public SessionHost {
+ public:
+  FakeSessionHost(WindowServices& services, std::vector<ClientCredentials>& reads)
+      : services_(services), reads_(reads) {}
+  std::optional<ClientCredentials> current;  // the pair of the session that runs
+  int ended = 0;
+
+  void BeginSession(const FoundClient& client) override {
+    current = *client.credentials;
+    reads_.push_back(*current);
+  }
+  void EndSession() override {
+    current.reset();
+    ++ended;
+    for (const Control label :
+         {Control::标签_名, Control::标签_等级, Control::标签_经验, Control::标签_当前ID})
+      services_.ShowStartText(label);
+  }
+  void ReadPlayerAgain() override {
+    if (current) reads_.push_back(*current);
+  }
+
+ private:
+  WindowServices& services_;
+  std::vector<ClientCredentials>& reads_;
+};
+
+// A Program over the fakes whose sessions record the pairs whose players were read, and the
+// follower the clicks choose with.
 struct FakeProgram {
   FakeWindowServices services;
   FakeProcessTable processes;
@@ -202,17 +236,18 @@ struct FakeProgram {
   ClientState state;
   FakeRequests queue;
   static inline std::vector<ClientCredentials> fetched;
-  Program program{services,
-                  processes,
-                  files,
-                  browser,
-                  state,
-                  queue,
-                  [](Program&, ClientCredentials credentials, std::function<void()>) {
-                    fetched.push_back(credentials);
-                  }};
+  FakeSessionHost sessionHost{services, fetched};
+  Program program{services, processes, files, browser, state, queue};
+  // The follower the clicks choose with; its looks are the test's to take.
+  ClientWatch watch{program};
 
-  FakeProgram() { fetched.clear(); }
+  FakeProgram() {
+    fetched.clear();
+    program.sessions = &sessionHost;
+    program.chooser = &watch;
+  }
+  // The pair of the session that runs; empty when none does.
+  ClientCredentials Pair() const { return sessionHost.current.value_or(ClientCredentials{}); }
 };
 
 }  // namespace tarnwick

@@ -606,6 +606,131 @@ TEST(LocateClient, WithSeveralClientsOpensAMenuOfThemAndFollowsTheOneChosen) {
   EXPECT_EQ(FakeProgram::fetched.size(), 1u);
 }
 
+// Two clients of the edition without a lockfile, each from its own folder, neither with its
+// UI process yet.
+struct TwoStarting : WithUiProcess {
+  const std::string otherPath = U8(u8"E:\\第二份\\LeagueClient\\LeagueClient.exe");
+  TwoStarting() {
+    watch.SearchInBackground(kNeverMilliseconds, false);
+    processes.mark = 1;
+    Run(7, "");
+    processes.processes.push_back({9, "LeagueClient.exe", otherPath});
+  }
+  // One more look of the search with the process list changed, and what it told the window.
+  void Look() {
+    ++processes.mark;
+    watch.SearchOnce();
+    services.RunWindowRoutines();
+  }
+};
+
+// The player's choice is kept while the chosen client has no pair yet: the labels never show
+// another client's player under its path, and it is followed once its UI process names its
+// pair, whichever client's pair comes first.
+TEST(ClientWatch, AChoiceBeforeThePairIsKeptUntilThePairComes) {
+  struct Case {
+    const char* name;
+    bool firstFollowed;  // the first client had its pair, and was followed, before the choice
+  };
+  for (const Case& c : {Case{"both starting together", false},
+                        Case{"the other followed before the choice", true}}) {
+    SCOPED_TRACE(c.name);
+    TwoStarting fake;
+    if (c.firstFollowed) fake.RunUi(20, PairFor("1111", "first", R"("--app-pid=7")"));
+    OnMainWindowCreated(fake.program, fake.watch);
+    ASSERT_EQ(fake.watch.followed(), c.firstFollowed ? 7u : 0u);
+    for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
+      fake.services.texts[label] = "first's player";
+
+    // The second is chosen by its path, then 初始化: it may still be starting.
+    fake.services.utf8Texts[Control::编辑框_路径] = fake.otherPath;
+    EXPECT_FALSE(LoadClientCredentials(fake.program));
+    EXPECT_EQ(fake.services.messages, (std::vector<ShownMessage>{{kStarting, MessageIcon::kNone}}));
+    EXPECT_EQ(fake.watch.state(), ClientWatch::State::kChosen);
+    EXPECT_EQ(fake.watch.followed(), 9u);
+    EXPECT_EQ(fake.LabelsAtStart(), c.firstFollowed) << "the first client's player stayed";
+
+    // The first client's pair comes first: nothing of it is followed.
+    if (!c.firstFollowed) fake.RunUi(20, PairFor("1111", "first", R"("--app-pid=7")"));
+    fake.Look();
+    EXPECT_EQ(fake.watch.followed(), 9u);
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径], fake.otherPath);
+    EXPECT_EQ(FakeProgram::fetched.size(), c.firstFollowed ? 1u : 0u);
+
+    // Then the chosen one's: it is followed without a click.
+    fake.RunUi(21, PairFor("2222", "second", R"("--app-pid=9")"));
+    fake.Look();
+    EXPECT_EQ(fake.watch.state(), ClientWatch::State::kFollowing);
+    EXPECT_EQ(fake.Pair(), (ClientCredentials{"2222", "second"}));
+    EXPECT_EQ(fake.services.utf8Texts[Control::编辑框_路径], fake.otherPath);
+
+    // The choice ends with the chosen client: the next client found is followed.
+    fake.processes.End(9);
+    fake.services.RunWindowRoutines();
+    fake.Look();
+    EXPECT_EQ(fake.watch.followed(), 7u);
+    EXPECT_EQ(fake.Pair(), (ClientCredentials{"1111", "first"}));
+  }
+}
+
+// A chosen client that ends before it gives its pair leaves no choice behind.
+TEST(ClientWatch, AChosenClientThatEndsWithoutItsPairEndsTheChoice) {
+  TwoStarting fake;
+  OnMainWindowCreated(fake.program, fake.watch);
+  fake.services.utf8Texts[Control::编辑框_路径] = fake.otherPath;
+  EXPECT_FALSE(LoadClientCredentials(fake.program));
+  ASSERT_EQ(fake.watch.state(), ClientWatch::State::kChosen);
+  fake.processes.End(9);
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.state(), ClientWatch::State::kNothing);
+  fake.RunUi(20, PairFor("1111", "first", R"("--app-pid=7")"));
+  fake.Look();
+  EXPECT_EQ(fake.watch.followed(), 7u);
+}
+
+// A UI process of the followed client starts again before the older one has ended, with
+// another pair: the newer one's pair is taken at once, and the older one's end changes nothing.
+TEST(ClientWatch, ANewerUiProcessWithAnotherPairIsTakenWhileTheOlderRuns) {
+  for (const bool samePair : {false, true}) {
+    SCOPED_TRACE(samePair ? "the same pair" : "another pair");
+    TwoStarting fake;
+    fake.RunUi(20, PairFor("1111", "first", R"("--app-pid=7")"));
+    OnMainWindowCreated(fake.program, fake.watch);
+    ASSERT_EQ(fake.Pair(), (ClientCredentials{"1111", "first"}));
+    EXPECT_EQ(fake.watch.state(), ClientWatch::State::kFollowing);
+
+    const ClientCredentials newer = samePair ? ClientCredentials{"1111", "first"}
+                                             : ClientCredentials{"3333", "newer"};
+    fake.RunUi(22, PairFor(newer.clientPort, newer.clientPassword, R"("--app-pid=7")"));
+    fake.Look();
+    EXPECT_EQ(fake.Pair(), newer);
+    EXPECT_EQ(FakeProgram::fetched.size(), samePair ? 1u : 2u);
+    EXPECT_EQ(fake.sessionHost.ended, samePair ? 0 : 1);
+
+    // The older one ends.
+    fake.processes.End(20);
+    fake.services.RunWindowRoutines();
+    fake.Look();
+    EXPECT_EQ(fake.Pair(), newer);
+    EXPECT_EQ(FakeProgram::fetched.size(), samePair ? 1u : 2u);
+  }
+}
+
+// Names and folders from outside show in 获取's menu as they are written: '&' would make a
+// mnemonic of the next character, a tab would push the rest to the accelerator column, and a
+// line break would show as a box.
+TEST(LocateClient, TheMenuShowsNamesAndFoldersLiterally) {
+  TwoClients fake;
+  OnMainWindowCreated(fake.program, fake.watch);
+  fake.state.RememberPlayer({"5000", "first"}, "A&B\tC\r\nD#1");
+  fake.processes.processes[1].imagePath = U8(u8"E:\\R&D\\LeagueClient.exe");
+  fake.files.files[U8(u8"E:\\R&D\\lockfile")] = LockfileOf(9, "6000", "second");
+  fake.services.menuChoice = -1;
+  LocateClient(fake.program);
+  ASSERT_EQ(fake.services.menus.size(), 1u);
+  EXPECT_EQ(fake.services.menus[0], (std::vector<std::string>{"A&&B C  D#1", "E:\\R&&D"}));
+}
+
 TEST(ClientWatch, ARefusedCommandLineAsksOncePerClientWhetherToRestartAsAdministrator) {
   struct Case {
     const char* name;

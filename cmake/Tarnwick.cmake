@@ -6,17 +6,38 @@ function(tarnwick_gtest_policy)
                        "\\[  SKIPPED \\];YOU HAVE [0-9]+ DISABLED TESTS?")
 endfunction()
 
-# tarnwick_test(<name> SOURCES <files...> LIBS <targets...>)
+# Every test executable labelled "threads": what the native-tsan preset builds (its build
+# preset names this target) and runs (its test preset selects the label).
+add_custom_target(tarnwick_threads_tests)
+
+# tarnwick_threads_test(<test> [TARGET <executable>])
+# Labels a CTest test "threads": its program starts threads, so the native-tsan preset runs
+# it under ThreadSanitizer. TARGET names the executable to build for it when that is not
+# the test's own name.
+function(tarnwick_threads_test test)
+  cmake_parse_arguments(ARG "" "TARGET" "" ${ARGN})
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET ${test})
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY LABELS threads)
+  add_dependencies(tarnwick_threads_tests ${ARG_TARGET})
+endfunction()
+
+# tarnwick_test(<name> [THREADS] SOURCES <files...> LIBS <targets...>)
 # One test executable, registered with CTest as one test. On Windows builds CTest runs it
-# through the cross-compiling emulator (scripts/wine-run).
+# through the cross-compiling emulator (scripts/wine-run). THREADS: it starts threads, so it
+# also runs under ThreadSanitizer (tarnwick_threads_test).
 function(tarnwick_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarnwick_options GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
                        "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   tarnwick_gtest_policy(${name})
+  if(ARG_THREADS)
+    tarnwick_threads_test(${name})
+  endif()
 endfunction()
 
 # tarnwick_include_root(<target>)

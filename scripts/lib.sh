@@ -112,3 +112,26 @@ tw_stop_xvfb() {
   [ -z "${TW_XVFB_PID:-}" ] || kill "$TW_XVFB_PID" 2>/dev/null || true
   TW_XVFB_PID=""
 }
+
+# --- ThreadSanitizer -------------------------------------------------------------------
+# The ThreadSanitizer runtime of Debian 12's gcc maps its shadow memory at fixed addresses
+# that fit at most 28 bits of mmap randomness; on a kernel with more (vm.mmap_rnd_bits, 32 on
+# some distributions) every TSan program dies at once with "FATAL: ThreadSanitizer:
+# unexpected memory mapping". Runs a command whose programs use TSan: as it is where the
+# randomness fits; else with address randomisation off for that command and what it starts
+# (setarch -R), which changes nothing else on the machine; else, as root (where a container
+# refuses setarch's personality), with the machine's randomness lowered to 28 bits.
+tw_with_tsan_layout() {
+  local bits
+  bits="$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null)"
+  if [ -n "$bits" ] && [ "$bits" -le 28 ]; then
+    "$@"
+  elif setarch "$(uname -m)" -R true 2>/dev/null; then
+    setarch "$(uname -m)" -R "$@"
+  elif [ -n "$bits" ] && [ "$(id -u)" = 0 ] && sysctl -q -w vm.mmap_rnd_bits=28; then
+    echo "vm.mmap_rnd_bits lowered from $bits to 28 for ThreadSanitizer (until the next boot)"
+    "$@"
+  else
+    "$@"
+  fi
+}

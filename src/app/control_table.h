@@ -10,7 +10,7 @@
 
 namespace tarnwick {
 
-enum class ControlKind { kLabel, kEdit, kButton };
+enum class ControlKind { kLabel, kEdit, kButton, kDropDown };
 
 // One control: its line of the window (from the top), and its column and the number of
 // columns it spans within its line's grid.
@@ -27,7 +27,7 @@ inline constexpr std::string_view kMainWindowCaption = "Tarnwick";
 inline constexpr int kMainWindowX = 50, kMainWindowY = 50;
 
 using enum ControlKind;
-inline constexpr std::array<ControlRow, 22> kControls{{
+inline constexpr std::array<ControlRow, 25> kControls{{
     {Control::标签1, kLabel, "标签1", "游戏路径：", 0, 0, 1},
     {Control::编辑框_路径, kEdit, "编辑框_路径",
      "D:\\Wegame游戏\\WeGameApps\\英雄联盟\\LeagueClient\\LeagueClient.exe", 0, 1, 1},
@@ -51,15 +51,18 @@ inline constexpr std::array<ControlRow, 22> kControls{{
     {Control::标签8, kLabel, "标签8", "几v几：", 3, 3, 1},
     {Control::编辑框_几, kEdit, "编辑框_几", "5", 3, 4, 1},
     {Control::按钮_5V5, kButton, "按钮_5V5", "创建多人训练营", 3, 5, 1},
+    {Control::标签9, kLabel, "标签9", "电脑：", 4, 0, 1},
+    {Control::下拉框_电脑, kDropDown, "下拉框_电脑", "不加电脑", 4, 1, 1},
+    {Control::按钮_开始游戏, kButton, "按钮_开始游戏", "开始游戏", 4, 2, 1},
 }};
-inline constexpr int kLineCount = 4;
+inline constexpr int kLineCount = 5;
 
 // Lines that share their columns, so that the last two lines read as a form; and the column
 // of each grid that takes the room the widest grid leaves over.
 struct ControlGrid {
   int firstLine, lastLine, stretchColumn;
 };
-inline constexpr std::array<ControlGrid, 3> kGrids{{{0, 0, 1}, {1, 1, 5}, {2, 3, 5}}};
+inline constexpr std::array<ControlGrid, 4> kGrids{{{0, 0, 1}, {1, 1, 5}, {2, 3, 5}, {4, 4, 1}}};
 
 // Besides its start text, the longest texts a control is sized to show whole: the values the
 // profile and the lobby actions write, at their realistic longest (a game name of 16
@@ -70,7 +73,7 @@ struct SizingText {
   Control id;
   std::string_view text;
 };
-inline constexpr std::array<SizingText, 10> kSizingTexts{{
+inline constexpr std::array<SizingText, 11> kSizingTexts{{
     {Control::标签_名, "暮光之城的守望者永恒之光的守护者#WWWWW"},
     {Control::标签_等级, "9999"},
     {Control::标签_经验, "99999/99999"},
@@ -81,6 +84,7 @@ inline constexpr std::array<SizingText, 10> kSizingTexts{{
     {Control::标签_当前ID, "\"unavailable\""},
     {Control::编辑框_名称, "5v5训练营 自定义房间"},
     {Control::编辑框_几, "10"},
+    {Control::下拉框_电脑, "一般（人机）"},
 }};
 
 // The button Enter presses in an edit box: what a user who has just typed the value expects.

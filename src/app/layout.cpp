@@ -24,6 +24,9 @@ TextPadding PaddingOf(ControlKind kind) {
     case ControlKind::kButton:
       // The raised border, the focus rectangle and some air at each side.
       return {6, 4};
+    case ControlKind::kDropDown:
+      // The sunken border and margin at the left, the arrow's button at the right.
+      return {12, 4};
   }
   return {0, 0};
 }
@@ -39,7 +42,7 @@ WindowLayout LayOutWindow(const TextWidth& textWidth, int lineHeight, int dpi) {
   const int margin = Scale(kWindowMargin, dpi);
   const int gap = Scale(kControlGap, dpi);
   int height = Scale(kMinControlHeight, dpi);
-  for (ControlKind kind : {kLabel, kEdit, kButton})
+  for (ControlKind kind : {kLabel, kEdit, kButton, kDropDown})
     height = std::max(height, lineHeight + 2 * Scale(PaddingOf(kind).vertical, dpi));
 
   std::array<int, kControls.size()> needed{};

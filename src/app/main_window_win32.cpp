@@ -79,6 +79,9 @@ bool MainWindow::Create(Program& program, Sessions& sessions) {
   const WindowLayout layout = MeasureWindowLayout(font_.get(), dpi_);
   FitWindow(layout, x, y);
   controls_ = CreateControls(window, instance_, font_.get(), layout);
+  // 开始游戏 waits for a lobby made with the tool.
+  disabled_.insert(Control::按钮_开始游戏);
+  EnableWindow(Item(Control::按钮_开始游戏), FALSE);
   PostMessageW(window, kCreatedMessage, 0, 0);
   return true;
 }
@@ -320,8 +323,46 @@ void MainWindow::SetControlUtf8(Control control, std::string_view utf8) {
 }
 
 void MainWindow::ShowStartText(Control control) {
-  if (const ControlRow* row = FindRow(static_cast<int>(control)))
-    SetControlText(control, row->text);
+  const ControlRow* row = FindRow(static_cast<int>(control));
+  if (!row) return;
+  if (row->kind == ControlKind::kDropDown)
+    return SetItemChoices(control, {WideFromText(row->text)});
+  SetControlText(control, row->text);
+}
+
+void MainWindow::SetChoices(Control control, const std::vector<std::string>& items) {
+  std::vector<std::wstring> wide;
+  wide.reserve(items.size());
+  for (const std::string& item : items) wide.push_back(WideFromUtf8(item));
+  SetItemChoices(control, std::move(wide));
+}
+
+void MainWindow::SetItemChoices(Control control, std::vector<std::wstring> items) {
+  bool onWindowThread = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!window_) return;
+    onWindowThread = GetCurrentThreadId() == windowThread_;
+  }
+  if (!onWindowThread) {
+    RunOnWindowThread([this, control, items = std::move(items)]() mutable {
+      SetItemChoices(control, std::move(items));
+    });
+    return;
+  }
+  HWND item = Item(control);
+  if (!item) return;
+  SendMessageW(item, CB_RESETCONTENT, 0, 0);
+  for (const std::wstring& text : items)
+    SendMessageW(item, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(item, CB_SETCURSEL, 0, 0);
+}
+
+int MainWindow::ChosenIndex(Control control) {
+  HWND item = Item(control);
+  if (!item) return -1;
+  const LRESULT chosen = SendMessageW(item, CB_GETCURSEL, 0, 0);
+  return chosen == CB_ERR ? -1 : static_cast<int>(chosen);
 }
 
 // A control is disabled for the logic at once, and greyed only when it stays disabled for

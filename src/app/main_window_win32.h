@@ -45,6 +45,8 @@ class MainWindow final : public WindowServices {
   void RunOnWindowThread(std::function<void()> routine) override;
   void OpenDocument(std::string_view address) override;
   int ShowPopupMenu(Control anchor, const std::vector<std::string>& items, bool lastApart) override;
+  void SetChoices(Control control, const std::vector<std::string>& items) override;
+  int ChosenIndex(Control control) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -66,6 +68,7 @@ class MainWindow final : public WindowServices {
   std::wstring TipFor(HWND control);
   std::wstring ItemText(Control control) const;
   void SetItemText(Control control, std::wstring text);
+  void SetItemChoices(Control control, std::vector<std::wstring> items);
 
   HINSTANCE instance_;
   Program* program_ = nullptr;

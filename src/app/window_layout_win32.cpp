@@ -19,6 +19,8 @@ const wchar_t* WindowClassOf(ControlKind kind) {
       return L"EDIT";
     case ControlKind::kButton:
       return L"BUTTON";
+    case ControlKind::kDropDown:
+      return L"COMBOBOX";
   }
   return L"STATIC";
 }
@@ -33,6 +35,8 @@ DWORD StyleOf(ControlKind kind) {
       return WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
     case ControlKind::kButton:
       return WS_TABSTOP | BS_PUSHBUTTON;
+    case ControlKind::kDropDown:
+      return WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
   }
   return 0;
 }
@@ -129,6 +133,31 @@ WindowLayout MeasureWindowLayout(HFONT font, int dpi) {
                       dc.LineHeight(), dpi);
 }
 
+namespace {
+
+// A drop-down's window is as high as its list when open; closed, it is as high as its
+// selection field, whose height the control derives from its font: that field is made as high
+// as the layout's line.
+constexpr int kDropDownListLines = 8;
+
+int WindowHeightOf(const ControlRow& row, const ControlRect& place) {
+  return row.kind == ControlKind::kDropDown ? place.height * (kDropDownListLines + 1)
+                                            : place.height;
+}
+
+// The closed drop-down's height follows its selection field's, which the system makes from the
+// font: set to the line's. Wine's field comes out two pixels higher than asked.
+void FitDropDown(HWND control, int height) {
+  RECT closed{};
+  GetWindowRect(control, &closed);
+  const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  const LRESULT wanted = field + height - (closed.bottom - closed.top);
+  if (field != CB_ERR && wanted > 0)
+    SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+}
+
+}  // namespace
+
 ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
                               const WindowLayout& layout) {
   ControlWindows controls{};
@@ -138,11 +167,18 @@ ControlWindows CreateControls(HWND window, HINSTANCE instance, HFONT font,
     HWND control = CreateWindowExW(
         row.kind == ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0, WindowClassOf(row.kind),
         WideFromText(row.text).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(row.kind), place.x, place.y,
-        place.width, place.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
-        instance, nullptr);
+        place.width, WindowHeightOf(row, place), window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance, nullptr);
     if (!control) continue;
     controls.items[i] = control;
     if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    if (row.kind == ControlKind::kDropDown) {
+      // A drop-down shows its chosen item, not a text of its own: its start text is its first.
+      SendMessageW(control, CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(WideFromText(row.text).c_str()));
+      SendMessageW(control, CB_SETCURSEL, 0, 0);
+      FitDropDown(control, place.height);
+    }
   }
   return controls;
 }
@@ -172,8 +208,9 @@ void PlaceControls(const ControlWindows& controls, HFONT font, const WindowLayou
     const ControlRect& place = layout.controls[i];
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // The order among the children is the tab order, and stays.
-    SetWindowPos(control, nullptr, place.x, place.y, place.width, place.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, place.x, place.y, place.width,
+                 WindowHeightOf(kControls[i], place), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (kControls[i].kind == ControlKind::kDropDown) FitDropDown(control, place.height);
   }
 }
 

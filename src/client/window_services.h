@@ -11,7 +11,7 @@
 
 namespace tarnwick {
 
-// The 22 controls of the main window, in the order of their rows (and of the tab order).
+// The 25 controls of the main window, in the order of their rows (and of the tab order).
 // The values are the control IDs, stable for the UI test driver.
 enum class Control : int {
   标签1 = 1001,
@@ -36,6 +36,9 @@ enum class Control : int {
   标签8,
   编辑框_几,
   按钮_5V5,
+  标签9,
+  下拉框_电脑,
+  按钮_开始游戏,
 };
 
 enum class MessageIcon { kNone, kStop };
@@ -70,6 +73,10 @@ class WindowServices {
   virtual void RunOnWindowThread(std::function<void()> routine) = 0;
   // Opens `address` with the shell's "open" verb.
   virtual void OpenDocument(std::string_view address) = 0;
+  // Puts `items` (UTF-8) in drop-down `control`, the first chosen.
+  virtual void SetChoices(Control /*control*/, const std::vector<std::string>& /*items*/) {}
+  // The index of the item chosen in drop-down `control`; 0 for the first, -1 when none is.
+  virtual int ChosenIndex(Control /*control*/) { return -1; }
   // A popup menu of `items` (UTF-8) under `anchor`, the last set apart by a separator when
   // `lastApart`; the index chosen, or -1 when none was.
   virtual int ShowPopupMenu(Control /*anchor*/, const std::vector<std::string>& /*items*/,

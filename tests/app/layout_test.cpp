@@ -39,7 +39,7 @@ TEST(ControlTable, IdsFollowTheTableAndEveryLineIsFilledLeftToRight) {
     EXPECT_EQ(FindRow(1001 + static_cast<int>(i)), &kControls[i]);
   }
   EXPECT_EQ(FindRow(1000), nullptr);
-  EXPECT_EQ(FindRow(1023), nullptr);
+  EXPECT_EQ(FindRow(1001 + static_cast<int>(kControls.size())), nullptr);
   // In table order, each line's columns follow on from the one before without holes.
   for (std::size_t i = 1; i < kControls.size(); ++i) {
     const ControlRow& before = kControls[i - 1];
@@ -68,7 +68,8 @@ TEST(Layout, EveryTextFitsNothingOverlapsAndTheWindowIsNoLargerThanItsWidestLine
     const int margin = Scaled(kWindowMargin, font.dpi);
     const int gap = Scaled(kControlGap, font.dpi);
 
-    std::array<int, kLineCount> lineNeeds{}, lineTops{-1, -1, -1, -1}, lineRights{};
+    std::array<int, kLineCount> lineNeeds{}, lineTops{}, lineRights{};
+    lineTops.fill(-1);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
       const ControlRow& row = kControls[i];
       const ControlRect& place = layout.controls[i];

@@ -99,7 +99,10 @@ TEST_F(MainWindowControls, EveryControlShowsItsTextsWhole) {
     EXPECT_EQ(place.left, planned.x);
     EXPECT_EQ(place.top, planned.y);
     EXPECT_EQ(place.right, planned.x + planned.width);
-    EXPECT_EQ(place.bottom, planned.y + planned.height);
+    // A drop-down's height is its field's, which the system makes from the font: as asked,
+    // give or take the two pixels Wine adds.
+    EXPECT_NEAR(place.bottom, planned.y + planned.height,
+                row.kind == ControlKind::kDropDown ? 2 : 0);
 
     std::vector<std::string_view> texts{row.text};
     for (const SizingText& sizing : kSizingTexts)
@@ -110,9 +113,11 @@ TEST_F(MainWindowControls, EveryControlShowsItsTextsWhole) {
                           : 0;
     RECT room{};
     GetClientRect(control, &room);
-    // An edit box shows its text inside its margins, in its formatting rectangle.
+    // An edit box shows its text inside its margins, in its formatting rectangle; a drop-down
+    // beside its arrow's button.
     if (row.kind == ControlKind::kEdit)
       SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    if (row.kind == ControlKind::kDropDown) room.right -= GetSystemMetrics(SM_CXVSCROLL);
     for (std::string_view text : texts) {
       const std::wstring wide = WideFromText(text);
       SetWindowTextW(control, wide.c_str());

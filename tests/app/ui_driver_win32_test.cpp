@@ -40,6 +40,8 @@ const wchar_t* WindowClassOf(ControlKind kind) {
       return L"Edit";
     case ControlKind::kButton:
       return L"Button";
+    case ControlKind::kDropDown:
+      return L"ComboBox";
   }
   return L"";
 }
@@ -134,7 +136,8 @@ TEST_F(UiDriver, WithoutClientTellsOnceAndShowsTheTable) {
     EXPECT_EQ(rect.left, planned.x);
     EXPECT_EQ(rect.top, planned.y);
     EXPECT_EQ(rect.right - rect.left, planned.width);
-    EXPECT_EQ(rect.bottom - rect.top, planned.height);
+    // A drop-down's height is its field's, made from the font: give or take Wine's two pixels.
+    EXPECT_NEAR(rect.bottom - rect.top, planned.height, row.kind == ControlKind::kDropDown ? 2 : 0);
   }
   EXPECT_EQ(child, nullptr) << "more children than the table has";
 

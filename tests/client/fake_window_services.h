@@ -89,6 +89,17 @@ class FakeWindowServices : public WindowServices {
     }
   }
   void OpenDocument(std::string_view address) override { openedDocuments.emplace_back(address); }
+  // Each drop-down's items, and the index the player chose in it.
+  std::map<Control, std::vector<std::string>> choices;
+  std::map<Control, int> chosen;
+  void SetChoices(Control control, const std::vector<std::string>& items) override {
+    choices[control] = items;
+    chosen[control] = 0;
+  }
+  int ChosenIndex(Control control) override {
+    const auto found = chosen.find(control);
+    return found == chosen.end() ? 0 : found->second;
+  }
   int ShowPopupMenu(Control, const std::vector<std::string>& items, bool lastApart) override {
     menus.push_back(items);
     menusApart.push_back(lastApart);

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "actions/actions.h"
+#include "actions/available_bots.h"
+#include "actions/bot_plan.h"
 #include "actions/client_events.h"
 #include "actions/fake_client.h"
 #include "actions/lobby_outcome.h"
@@ -286,6 +288,72 @@ TEST(RealReplies, RefusalsInTheLobbyTooltip) {
                                                 .body = quoted(500, "Custom game type disabled")});
   EXPECT_EQ(cut.find("Custom game type disabled"), std::string::npos) << "past 200 characters";
   EXPECT_NE(cut.find(Utf8(u8"…")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The 2022 list has no `active` member: every champion on it is offered.
+TEST(RealReplies, TheBotList) {
+  const std::string file = "available-bots.2022.poro-lobby-capture.json";
+  const std::string reply = ReadCapture(file);
+  const Json listed = Json::parse(reply, nullptr, false);
+  ASSERT_TRUE(listed.is_array()) << file;
+  const std::optional<std::vector<BotChampion>> bots = ReadAvailableBots(reply);
+  ASSERT_TRUE(bots) << file;
+  ASSERT_EQ(bots->size(), listed.size());
+  EXPECT_EQ(bots->size(), 45u);
+  for (std::size_t i = 0; i < bots->size(); ++i) {
+    EXPECT_EQ((*bots)[i].id, listed[i]["id"].get<int>());
+    EXPECT_EQ((*bots)[i].name, listed[i]["name"].get<std::string>());
+    EXPECT_EQ((*bots)[i].difficulties,
+              listed[i]["botDifficulties"].get<std::vector<std::string>>());
+  }
+  EXPECT_EQ(OfferedDifficulties(*bots), (std::vector<std::string>{"EASY", "MEDIUM"}));
+}
+
+// Today's lobbies: the player on team 100 with the place they chose, another player on team
+// 200 with theirs; every member's teamId is 0, so the teams are told by the lists they are on.
+TEST(RealReplies, BotsForTheCapturedLobbies) {
+  const std::vector<BotChampion> bots =
+      ReadAvailableBots(ReadCapture("available-bots.2022.poro-lobby-capture.json"))
+          .value_or(std::vector<BotChampion>());
+  ASSERT_EQ(bots.size(), 45u);
+  struct Case {
+    const char* file;
+    std::vector<std::string> seats;  // TEAM:POSITION per bot
+  } const cases[] = {
+      {"lobby.custom-3100.eune-2026.kustom-envelope.json",
+       {"100:TOP", "100:JUNGLE", "100:BOTTOM", "100:UTILITY", "200:TOP", "200:JUNGLE", "200:MIDDLE",
+        "200:BOTTOM", "200:UTILITY"}},
+      {"lobby.custom-3100-two-players.eune-2026.kustom-envelope.json",
+       {"100:TOP", "100:JUNGLE", "100:BOTTOM", "100:UTILITY", "200:TOP", "200:JUNGLE", "200:BOTTOM",
+        "200:UTILITY"}},
+      {"lobby.post-custom-3110.eune-2026.kustom-envelope.json",
+       {"100:JUNGLE", "100:MIDDLE", "100:BOTTOM", "100:UTILITY", "200:TOP", "200:JUNGLE",
+        "200:MIDDLE", "200:BOTTOM", "200:UTILITY"}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<CustomLobbyTeams> teams = ReadCustomLobbyTeams(EnvelopeBody(c.file));
+    ASSERT_TRUE(teams) << c.file;
+    ASSERT_FALSE(teams->team100.empty()) << c.file;
+    EXPECT_TRUE(teams->team100[0].isLocal) << c.file;
+    int uuids = 0;
+    const BotPlan plan =
+        PlanBots(*teams, 5, bots, "MEDIUM", [&] { return "u" + std::to_string(++uuids); });
+    std::vector<std::string> seats;
+    for (const BotRequest& bot : plan.bots) seats.push_back(bot.teamId + ":" + bot.position);
+    EXPECT_EQ(seats, c.seats) << c.file;
+    EXPECT_EQ(plan.wanted, c.seats.size()) << c.file;
+    for (std::size_t i = 0; i < plan.bots.size(); ++i)
+      EXPECT_EQ(plan.bots[i].championId, bots[i].id);
+  }
+  // A lobby refused or not there has no teams.
+  EXPECT_FALSE(ReadCustomLobbyTeams(
+      EnvelopeBody("lobby.post-legacy-custom.500-INVALID_LOBBY.kustom-envelope.json")));
 }
 
 }  // namespace

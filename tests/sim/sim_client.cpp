@@ -71,6 +71,20 @@
 //                        INVALID_LOBBY those clients answer. 0: an older client, without
 //                        custom queues, which takes only the older body
 //   queues-hex=HEX       the queue list is answered with these bytes instead
+//   bots=default|capture|few|many|scripts|unknown|twice|inactive   the champions
+//                        GET /lol-lobby/v2/lobby/custom/available-bots lists, members as the
+//                        client's schema of 16.14 names them: thirteen active, each with
+//                        RSINTRO, RSBEGINNER and RSINTERMEDIATE, and an inactive one; the 2022
+//                        capture beside the repository (no `active` member, EASY and MEDIUM);
+//                        three; 10,000; names in any script (right-to-left, emoji, controls,
+//                        one beyond any bound); unknown difficulties; a champion listed twice;
+//                        every one `active` false
+//   bots-hex=HEX         the bot list is answered with these bytes instead
+//   bots-drip=1|0        1: the bot list's reply drips, a byte every drip-ms
+//   bot-refuse-at=N      the Nth bot request after a lobby was made is refused (500)
+//   start-failed=N       the start of champion select fails for N players (0: it succeeds)
+//   start-reason-length=N   each failed player's reason is N characters long
+//   start-hex=HEX        the start is answered with these bytes instead
 // Events, sent on every open event stream (DIR/events.log lists "open", "subscribe TOPIC"
 // and "closed"):
 //   lobby-event=true|false|delete   the lobby's canStartActivity changes, or the lobby goes
@@ -113,6 +127,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -187,6 +202,13 @@ struct Settings {
   bool uiAppPid = true;
   int uiDelayMs = 0;
   bool uiLinger = false;
+  std::string bots = "default";
+  std::optional<std::string> botsReply;
+  bool botsDrip = false;
+  int botRefuseAt = 0;
+  int startFailed = 0;
+  std::size_t startReasonLength = 16;
+  std::optional<std::string> startReply;
 };
 
 std::optional<std::string> FromHex(std::string_view hex) {
@@ -274,6 +296,25 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
   } else if (name == "queues-hex") {
     settings.queuesReply = FromHex(value);
     return settings.queuesReply.has_value();
+  } else if (name == "bots") {
+    if (value != "default" && value != "capture" && value != "few" && value != "many" &&
+        value != "scripts" && value != "unknown" && value != "twice" && value != "inactive")
+      return false;
+    settings.bots = value;
+  } else if (name == "bots-hex") {
+    settings.botsReply = FromHex(value);
+    return settings.botsReply.has_value();
+  } else if (name == "bots-drip") {
+    settings.botsDrip = value == "1";
+  } else if (name == "bot-refuse-at") {
+    settings.botRefuseAt = std::atoi(std::string(value).c_str());
+  } else if (name == "start-failed") {
+    settings.startFailed = std::atoi(std::string(value).c_str());
+  } else if (name == "start-reason-length") {
+    settings.startReasonLength = std::strtoul(std::string(value).c_str(), nullptr, 10);
+  } else if (name == "start-hex") {
+    settings.startReply = FromHex(value);
+    return settings.startReply.has_value();
   } else {
     return false;
   }
@@ -469,6 +510,8 @@ std::string Lobby(const nlohmann::json& request, const Settings& settings) {
       {"botChampionId", 0},
       {"botDifficulty", "NONE"},
       {"botId", ""},
+      {"botPosition", "NONE"},
+      {"botUuid", ""},
       {"fifthPositionPreference", nullptr},
       {"firstPositionPreference", practice ? "" : "TOP"},
       {"gameName", settings.memberName},
@@ -534,6 +577,185 @@ std::string Lobby(const nlohmann::json& request, const Settings& settings) {
       {"warnings", json::array()},
   };
   return lobby.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// --- Bots ------------------------------------------------------------------------------
+
+struct BotChampion {
+  int id;
+  std::u8string_view name;
+};
+
+// Champions by their names on the Chinese servers; the last is not offered.
+constexpr BotChampion kBotChampions[] = {
+    {1, u8"安妮"},    {3, u8"加里奥"},    {8, u8"弗拉基米尔"}, {10, u8"凯尔"},
+    {11, u8"易"},     {12, u8"阿利斯塔"}, {13, u8"瑞兹"},      {15, u8"希维尔"},
+    {16, u8"索拉卡"}, {18, u8"崔丝塔娜"}, {19, u8"沃里克"},    {21, u8"厄运小姐"},
+    {22, u8"艾希"},   {51, u8"凯特琳"},
+};
+constexpr std::string_view kBotPositions[] = {"TOP", "JUNGLE", "MIDDLE", "BOTTOM", "UTILITY"};
+
+// An entry as the schema of 16.14 names its members, in name order as the client writes them.
+nlohmann::json BotEntry(bool active, const nlohmann::json& difficulties, int id,
+                        const std::string& name) {
+  return {{"active", active}, {"botDifficulties", difficulties}, {"id", id}, {"name", name}};
+}
+
+// The 2022 capture of the list, read from beside the repository; an empty list when it
+// cannot be read.
+nlohmann::json CapturedBotList() {
+  const char* folder = std::getenv("TARNWICK_REAL_REPLIES");
+  std::ifstream file(fs::path(folder ? folder : TARNWICK_REAL_REPLIES) /
+                         "available-bots.2022.poro-lobby-capture.json",
+                     std::ios::binary);
+  nlohmann::json list = nlohmann::json::parse(file, nullptr, false);
+  return list.is_array() ? list : nlohmann::json::array();
+}
+
+nlohmann::json BotList(const std::string& kind) {
+  using nlohmann::json;
+  if (kind == "capture") return CapturedBotList();
+  const json levels = json::array({"RSINTRO", "RSBEGINNER", "RSINTERMEDIATE"});
+  json list = json::array();
+  if (kind == "many") {
+    for (int id = 1; id <= 10000; ++id)
+      list.push_back(BotEntry(true, levels, id, Utf8(u8"英雄") + std::to_string(id)));
+    return list;
+  }
+  if (kind == "scripts") {
+    const std::u8string_view names[] = {u8"安妮",          u8"애니",
+                                        u8"أني",           u8"אני",
+                                        u8"Аня",           u8"🐻 Tibbers",
+                                        u8"e\u0301",       u8"\u202Eevil",
+                                        u8"a\tb\nc",       u8"Nunu & Willump",
+                                        u8"Kai'Sa \"x\"",  std::u8string_view(u8"\u0000nul", 4),
+                                        u8"\u2066isolate", u8"ภาษาไทย",
+                                        u8"日本語の名前"};
+    int id = 1;
+    for (const std::u8string_view name : names)
+      list.push_back(BotEntry(true, levels, id++, Utf8(name)));
+    list.push_back(BotEntry(true, levels, id, std::string(300, 'L')));  // beyond any bound
+    return list;
+  }
+  std::size_t count = kind == "few" ? 3 : std::size(kBotChampions) - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const BotChampion& champion = kBotChampions[i];
+    json difficulties = levels;
+    if (kind == "unknown")
+      difficulties = json::array(
+          {"MLINTRO", "RSDOOMBOTS", "RSWARMINTRO", "FUTURE_LEVEL", Utf8(u8"新难度"), ""});
+    list.push_back(BotEntry(kind != "inactive", difficulties, champion.id, Utf8(champion.name)));
+  }
+  const BotChampion& last = kBotChampions[std::size(kBotChampions) - 1];
+  list.push_back(BotEntry(false, levels, last.id, Utf8(last.name)));
+  if (kind == "twice")
+    list.push_back(BotEntry(true, json::array({"RSINTERMEDIATE", "UBER"}), kBotChampions[0].id,
+                            Utf8(u8"安妮（第二次）")));
+  return list;
+}
+
+// Why the client takes no bot of this body, as status and message; nothing when it takes it.
+// The body must be the schema's LolLobbyLobbyBotParams, member by member of its types, with
+// a champion of the list that is active and offers the difficulty, none already in the
+// lobby, on a team ("100", "200") with room, in one of the five places, none twice.
+std::optional<std::pair<int, std::string>> RefusedBot(const nlohmann::json& body,
+                                                      const nlohmann::json& list,
+                                                      const nlohmann::json& lobby) {
+  using Refusal = std::pair<int, std::string>;
+  const Refusal shape{400,
+                      "Couldn't assign value to 'parameters' of type LolLobbyLobbyBotParams "
+                      "because the input not a structure."};
+  if (!body.is_object() || body.size() != 5) return shape;
+  for (const char* text : {"botDifficulty", "teamId", "position", "botUuid"})
+    if (!body.contains(text) || !body[text].is_string()) return shape;
+  if (!body.contains("championId") || !body["championId"].is_number_integer()) return shape;
+  const nlohmann::json& id = body["championId"];
+  if (id.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+      id.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
+    return shape;
+  if (!lobby.is_object()) return Refusal{404, "LOBBY_NOT_FOUND"};
+  const std::string team = body["teamId"];
+  if (team != "100" && team != "200") return Refusal{400, "Invalid team id"};
+  const std::string position = body["position"];
+  if (std::find(std::begin(kBotPositions), std::end(kBotPositions), position) ==
+      std::end(kBotPositions))
+    return Refusal{400, "Invalid position"};
+  bool offered = false;
+  for (const nlohmann::json& entry : list)
+    if (entry.is_object() && entry.value("id", nlohmann::json()) == id &&
+        entry.value("active", true) == true && entry.contains("botDifficulties") &&
+        entry["botDifficulties"].is_array())
+      for (const nlohmann::json& difficulty : entry["botDifficulties"])
+        offered = offered || difficulty == body["botDifficulty"];
+  if (!offered || body["botDifficulty"] == "NONE")
+    return Refusal{500, "INVALID_BOT_CHAMPION_OR_DIFFICULTY"};
+  const nlohmann::json& config = lobby["gameConfig"];
+  for (const char* name : {"customTeam100", "customTeam200"})
+    for (const nlohmann::json& member : config[name]) {
+      if (member.value("isBot", false) && member.value("botChampionId", 0) == id)
+        return Refusal{500, "BOT_CHAMPION_ALREADY_IN_LOBBY"};
+      if (member.value("botUuid", "") == body["botUuid"] &&
+          !body["botUuid"].get<std::string>().empty())
+        return Refusal{500, "BOT_UUID_ALREADY_IN_LOBBY"};
+    }
+  const nlohmann::json& members = config["customTeam" + team];
+  if (members.size() >= 5) return Refusal{500, "TEAM_FULL"};
+  for (const nlohmann::json& member : members)
+    if (member.value("isBot", false) ? member.value("botPosition", "") == position
+                                     : member.value("firstPositionPreference", "") == position)
+      return Refusal{500, "POSITION_TAKEN"};
+  return std::nullopt;
+}
+
+// A bot as the lobby's members list it: the local member's shape, as the schema's
+// LolLobbyLobbyParticipantDto names its members, a bot's values in them.
+nlohmann::json BotMember(const nlohmann::json& local, const nlohmann::json& body,
+                         const nlohmann::json& list) {
+  nlohmann::json member = local;
+  std::string name;
+  for (const nlohmann::json& entry : list)
+    if (entry.is_object() && entry.value("id", nlohmann::json()) == body["championId"] &&
+        entry.contains("name") && entry["name"].is_string())
+      name = entry["name"];
+  const int champion = body["championId"];
+  member["allowedChangeActivity"] = false;
+  member["allowedInviteOthers"] = false;
+  member["allowedKickOthers"] = false;
+  member["allowedStartActivity"] = false;
+  member["allowedToggleInvite"] = false;
+  member["botChampionId"] = champion;
+  member["botDifficulty"] = body["botDifficulty"];
+  member["botId"] = "Bot_" + std::to_string(champion);
+  member["botPosition"] = body["position"];
+  member["botUuid"] = body["botUuid"];
+  member["firstPositionPreference"] = "";
+  member["gameName"] = name;
+  member["isBot"] = true;
+  member["isLeader"] = false;
+  member["puuid"] = "";
+  member["secondPositionPreference"] = "";
+  member["summonerIconId"] = 0;
+  member["summonerId"] = 0;
+  member["summonerInternalName"] = "Bot_" + std::to_string(champion);
+  member["summonerLevel"] = 0;
+  member["summonerName"] = name;
+  member["tagLine"] = "";
+  member["teamId"] = std::stoi(body["teamId"].get<std::string>());
+  return member;
+}
+
+// The reply to the start: the schema's LolLobbyLobbyCustomChampSelectStartResponse.
+std::string StartReply(const Settings& settings) {
+  nlohmann::json failed = nlohmann::json::array();
+  for (int i = 0; i < settings.startFailed; ++i) {
+    std::string reason = Utf8(u8"玩家未准备好 ");
+    while (reason.size() < settings.startReasonLength) reason += 'r';
+    failed.push_back({{"reason", reason},
+                      {"summonerId", 2438639679219808 + i},
+                      {"summonerName", Utf8(u8"召唤师") + std::to_string(i + 1)}});
+  }
+  return nlohmann::json({{"failedPlayers", failed}, {"success", settings.startFailed == 0}})
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // --- HTTP over TLS ---------------------------------------------------------------------
@@ -868,6 +1090,10 @@ class Simulator {
     } else if (name == "lobby-event") {
       lock.unlock();
       if (value == "delete") {
+        {
+          const std::lock_guard lobbyLock(lobbyMutex_);
+          lobby_ = nullptr;
+        }
         events_.Publish("/lol-lobby/v2/lobby", "Delete", "null");
       } else {
         events_.Publish("/lol-lobby/v2/lobby", "Update",
@@ -1051,6 +1277,11 @@ class Simulator {
       if (path == "/lol-summoner/v1/current-summoner" && settings.profileHang &&
           !HangWhileProfileHangs(stream))
         return;
+      if (path == "/lol-lobby/v2/lobby/custom/available-bots" && settings.botsDrip) {
+        const Reply list = Answer(*request, settings, password);
+        test_http::Drip(stream, Response(list, false, *request, ""), settings.dripMs);
+        return;
+      }
       if (path == "/lol-game-queues/v1/queues" && settings.queuesDrip) {
         const Reply list = Answer(*request, settings, password);
         test_http::Drip(stream, Response(list, false, *request, ""), settings.dripMs);
@@ -1197,9 +1428,71 @@ class Simulator {
       std::string lobby = Lobby(body, settings);
       test_http::WriteFileAtomically(dir_ / "lobby.json", lobby);
       lobbies_.Append("200 " + test_http::ToHex(request.body));
+      {
+        const std::lock_guard lock(lobbyMutex_);
+        lobby_ = nlohmann::json::parse(lobby);
+        botRequests_ = 0;
+      }
       return {200, settings.lobbyReply.value_or(std::move(lobby))};
     }
+    if (path == "/lol-lobby/v2/lobby" && request.method == "GET") {
+      const std::lock_guard lock(lobbyMutex_);
+      if (!lobby_.is_object()) return {404, ErrorObject(404, "LOBBY_NOT_FOUND")};
+      return {200, Dump(lobby_)};
+    }
+    if (path == "/lol-lobby/v2/lobby/custom/available-bots" && request.method == "GET")
+      return {200, settings.botsReply.value_or(Dump(BotList(settings.bots)))};
+    if (path == "/lol-lobby/v1/lobby/custom/bots" && request.method == "POST")
+      return AddBot(request, settings);
+    if (path == "/lol-lobby/v1/lobby/custom/start-champ-select" && request.method == "POST") {
+      Reply reply;
+      {
+        const std::lock_guard lock(lobbyMutex_);
+        reply = lobby_.is_object() ? Reply{200, settings.startReply.value_or(StartReply(settings))}
+                                   : Reply{404, ErrorObject(404, "LOBBY_NOT_FOUND")};
+      }
+      bots_.Append("start " + std::to_string(reply.status));
+      return reply;
+    }
     return {404, ErrorObject(404, "Invalid URI format")};
+  }
+
+  static std::string Dump(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+
+  // One bot request: refused as the client refuses it, or the bot put on its team and among
+  // the members, and the lobby's change sent as an event.
+  Reply AddBot(const Request& request, const Settings& settings) {
+    const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    const nlohmann::json list = settings.botsReply
+                                    ? nlohmann::json::parse(*settings.botsReply, nullptr, false)
+                                    : BotList(settings.bots);
+    Reply reply{204, ""};
+    std::string changed;
+    {
+      const std::lock_guard lock(lobbyMutex_);
+      ++botRequests_;
+      if (body.is_discarded()) {
+        reply = {400, ErrorObject(400, "Unable to parse the request body.")};
+      } else if (settings.botRefuseAt > 0 && botRequests_ == settings.botRefuseAt) {
+        reply = {500, ErrorObject(500, "Failed to add bot: GameServiceException : bot limit")};
+      } else if (const auto refused =
+                     RefusedBot(body, list.is_array() ? list : nlohmann::json::array(), lobby_)) {
+        reply = {refused->first, ErrorObject(refused->first, refused->second)};
+      } else {
+        const nlohmann::json member = BotMember(lobby_["localMember"], body, list);
+        lobby_["gameConfig"]["customTeam" + body["teamId"].get<std::string>()].push_back(member);
+        lobby_["members"].push_back(member);
+        changed = Dump(lobby_);
+      }
+    }
+    bots_.Append("bot " + std::to_string(reply.status) + " " + test_http::ToHex(request.body));
+    if (!changed.empty()) {
+      test_http::WriteFileAtomically(dir_ / "lobby.json", changed);
+      events_.Publish("/lol-lobby/v2/lobby", "Update", changed);
+    }
+    return reply;
   }
 
   const fs::path dir_;
@@ -1215,6 +1508,11 @@ class Simulator {
   int listener_ = -1;
   test_http::RequestLog log_;
   test_http::LineLog lobbies_;
+  test_http::LineLog bots_{dir_ / "bots.log"};
+  // The lobby the client is in (null when none) and the bot requests since it was made.
+  std::mutex lobbyMutex_;
+  nlohmann::json lobby_;
+  int botRequests_ = 0;
   test_http::RequestLog secondLog_{dir_ / "second-port.log"};
   test_http::RequestLog launcherLog_{dir_ / "launcher-port.log"};
   std::atomic<int> secondPort_ = 0;
@@ -1296,7 +1594,7 @@ int Main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   fs::create_directories(dir);
   for (const char* stale : {"control", "ack", "requests.log", "lobby.json", "lobbies.log",
-                            "second-port.log", "launcher-port.log", "events.log"})
+                            "bots.log", "second-port.log", "launcher-port.log", "events.log"})
     fs::remove(dir / stale);
 
   Simulator simulator(dir, client, wineRun, settings);

@@ -1,12 +1,18 @@
 #include "actions/actions.h"
 
+#include <array>
+#include <ctime>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
+#include "actions/bot_plan.h"
 #include "actions/client_api.h"
 #include "actions/lobby_outcome.h"
+#include "actions/lobby_start.h"
 #include "actions/typed_number.h"
 #include "client/credentials.h"
 #include "json/json_document.h"
@@ -83,22 +89,106 @@ bool IsRefusal(const WebResponse& response) {
   return response.status >= 400 && response.status < 600;
 }
 
+Text PracticeLobbyLabel(Program& program, std::string_view reply);
+
+// What a practice click with a difficulty chosen fills the lobby with.
+struct BotFilling {
+  std::uint32_t teamSize = 0;
+  std::string difficulty;  // the client's own word
+  std::vector<BotChampion> champions;
+};
+
+// A fresh botUuid: unique among the bots of a lobby, which is all the client asks of it.
+std::string NewBotUuid() {
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  static std::mt19937_64 random(static_cast<std::uint64_t>(std::time(nullptr)) * 1000003u ^
+                                static_cast<std::uint64_t>(std::clock()));
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); i += 8) {
+    const std::uint64_t value = random();
+    for (std::size_t j = 0; j < 8; ++j) bytes[i + j] = static_cast<std::uint8_t>(value >> (8 * j));
+  }
+  return UuidFromBytes(bytes);
+}
+
+// On the worker, after the lobby was made: one request per bot, in the plan's order, until
+// one is refused or the session the click was for has ended. `lobby` is the lobby's record as
+// the client answered it; `label` becomes the lobby's own state after the bots. Returns the
+// words for the tooltip.
+std::string FillWithBots(Program& program, RequestObject* object, const ClientCredentials& pair,
+                         const SessionRef& session, std::string_view lobby,
+                         const BotFilling& filling, Text& label) {
+  std::optional<CustomLobbyTeams> teams = ReadCustomLobbyTeams(lobby);
+  BotFillOutcome fill;
+  WebResponse response;
+  const WebRequest read{.url = BuildClientUrl(pair, kLobbyPath),
+                        .headers = BuildProfileHeaders(pair)};
+  if (!teams) {
+    response = Send(program, RequestKind::kBots, object, read);
+    if (IsSuccess(response)) teams = ReadCustomLobbyTeams(BodyText(response));
+  }
+  if (!teams) {
+    fill.stoppedBy =
+        LobbyOutcome{.transport = LobbyTransportOf(
+                         response.status, object ? object->Failure() : RequestFailure::kOther),
+                     .status = response.status,
+                     .body = BodyText(response)};
+    return DescribeBotFilling(fill);
+  }
+  const BotPlan plan =
+      PlanBots(*teams, filling.teamSize, filling.champions, filling.difficulty, NewBotUuid);
+  fill.wanted = plan.wanted;
+  fill.planned = plan.bots.size();
+  for (const BotRequest& bot : plan.bots) {
+    // Nothing more goes to a client the player has left.
+    if (session.expired()) break;
+    WebRequest add{.url = BuildClientUrl(pair, kAddBotPath),
+                   .method = HttpMethod::kPost,
+                   .headers = BuildLobbyHeaders(pair)};
+    add.postText = BotRequestBody(bot);
+    response = Send(program, RequestKind::kBots, object, add);
+    if (!IsSuccess(response)) {
+      fill.stoppedBy =
+          LobbyOutcome{.transport = LobbyTransportOf(
+                           response.status, object ? object->Failure() : RequestFailure::kOther),
+                       .status = response.status,
+                       .body = BodyText(response)};
+      break;
+    }
+    ++fill.added;
+  }
+  std::string words = DescribeBotFilling(fill);
+  // The lobby's own state, with the bots it has now.
+  if (!plan.bots.empty() && !session.expired()) {
+    response = Send(program, RequestKind::kBots, object, read);
+    if (IsSuccess(response)) label = PracticeLobbyLabel(program, BodyText(response));
+  }
+  return words;
+}
+
 // Sends the lobby request on the worker while the window goes on; the button that asked
 // stays disabled until the answer is shown, so that one click makes one lobby. Each of
 // `forms` after the first is sent only when the client refused the one before with an error
 // status: a refused body made no lobby, while a request that failed on the way may have made
 // one, so that is the answer. `labelFor` reads only a reply whose status says a lobby was made.
-// The profile fetch that every click starts follows the lobby's answer, so that it does not
-// compete, from the other thread, with the request the user waits for. The session keeps the
-// words for what happened to the last form sent.
+// With `filling`, the lobby made is filled with bots before the answer shows, so that one
+// click makes one lobby and at most one set of bots. The profile fetch that every click starts
+// follows the lobby's answer, so that it does not compete, from the other thread, with the
+// request the user waits for. The session keeps the words for what happened to the last form
+// sent.
 void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
                       std::vector<WebRequest> forms,
-                      Text (*labelFor)(Program& program, std::string_view reply)) {
+                      Text (*labelFor)(Program& program, std::string_view reply),
+                      std::optional<BotFilling> filling = std::nullopt) {
   ClientSession* session = sessions.current();
   if (!session) return;
+  session->requestOut = true;
+  sessions.ShowStartButton();
   program.requests.PostAhead(
-      session->lane(), [&program, &sessions, button, labelFor, ref = sessions.currentRef(),
-                        forms = std::move(forms)](RequestObject* object) mutable {
+      session->lane(),
+      [&program, &sessions, button, labelFor, ref = sessions.currentRef(), pair = session->pair(),
+       forms = std::move(forms), filling = std::move(filling)](RequestObject* object) mutable {
         Text label;
         std::string outcome;
         bool made = false;
@@ -120,6 +210,9 @@ void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
           label = made ? labelFor(program, BodyText(response)) : Text(kFailedLabel);
           outcome = DescribeLobbyOutcome(
               {.transport = transport, .status = response.status, .body = BodyText(response)});
+          if (made && filling)
+            outcome += "\n" + FillWithBots(program, object, pair, ref, BodyText(response), *filling,
+                                           label);
         } catch (...) {
           // Memory ran out on the reply: the user still gets the failure and the button.
           label = kFailedLabel;
@@ -130,7 +223,9 @@ void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
                  made](ClientSession& session) mutable {
                   program.services.SetControlText(Control::标签_当前ID, label);
                   session.lobbyTip = std::move(outcome);
+                  session.requestOut = false;
                   if (made) session.lobbyMade = true;
+                  sessions.ShowStartButton();
                   sessions.ReadPlayer(ref);
                 });
         // Whoever the answer was for, the button is the window's.
@@ -365,13 +460,60 @@ void SendPracticeLobby(Program& program, Sessions& sessions) {
   std::vector<WebRequest> forms(2, LobbyRequest(*credentials));
   forms[0].postBytes = std::move(listed ? newer : older);
   forms[1].postBytes = std::move(listed ? older : newer);
-  SendLobbyRequest(program, sessions, Control::按钮_5V5, std::move(forms), PracticeLobbyLabel);
+  // 不加电脑, the first item, makes the lobby alone; any other, the bots of that difficulty.
+  std::optional<BotFilling> filling;
+  const int chosen = program.services.ChosenIndex(Control::下拉框_电脑);
+  if (session && chosen > 0 && static_cast<std::size_t>(chosen) <= session->difficulties.size())
+    filling = BotFilling{.teamSize = *teamSize,
+                         .difficulty = session->difficulties[static_cast<std::size_t>(chosen) - 1],
+                         .champions = session->bots};
+  SendLobbyRequest(program, sessions, Control::按钮_5V5, std::move(forms), PracticeLobbyLabel,
+                   std::move(filling));
 }
 
 }  // namespace
 
 void CreatePracticeLobby(Program& program, Sessions& sessions) {
   SendPracticeLobby(program, sessions);
+}
+
+void StartChampSelect(Program& program, Sessions& sessions) {
+  ClientSession* session = sessions.current();
+  if (!session || !session->lobbyMade || session->requestOut) return;
+  session->requestOut = true;
+  sessions.ShowStartButton();
+  const ClientCredentials& pair = session->pair();
+  WebRequest request{.url = BuildClientUrl(pair, kStartChampSelectPath),
+                     .method = HttpMethod::kPost,
+                     .headers = BuildLobbyHeaders(pair)};
+  program.requests.PostAhead(
+      session->lane(), [&program, &sessions, ref = sessions.currentRef(),
+                        request = std::move(request)](RequestObject* object) {
+        bool started = false;
+        std::string words;
+        try {
+          const WebResponse response = Send(program, RequestKind::kStart, object, request);
+          const LobbyOutcome outcome{
+              .transport = LobbyTransportOf(response.status,
+                                            object ? object->Failure() : RequestFailure::kOther),
+              .status = response.status,
+              .body = BodyText(response)};
+          started = StartedChampSelect(outcome);
+          words = DescribeStartOutcome(outcome);
+        } catch (...) {
+          // Memory ran out on the reply: the start is told as failed.
+          started = false;
+          words.clear();
+        }
+        Deliver(program.services, ref,
+                [&program, &sessions, started,
+                 words = std::move(words)](ClientSession& session) mutable {
+                  if (!started) program.services.SetControlText(Control::标签_当前ID, kFailedLabel);
+                  session.lobbyTip = std::move(words);
+                  session.requestOut = false;
+                  sessions.ShowStartButton();
+                });
+      });
 }
 
 }  // namespace tarnwick

@@ -51,7 +51,11 @@ void FetchPlayerProfile(Sessions& sessions, SessionRef session, std::function<vo
 void CreateLobbyByQueue(Program& program, Sessions& sessions);
 // The followed client's queues to choose from when it has them; the published list otherwise.
 void OpenQueueReference(Program& program, Sessions& sessions);
+// With a difficulty chosen in 电脑, the lobby made is then filled with bots of it.
 void CreatePracticeLobby(Program& program, Sessions& sessions);
+// 开始游戏: starts champion select of the lobby made with the tool, while it is open for the
+// followed client; the session keeps what the client answered, for 创建状态's tooltip.
+void StartChampSelect(Program& program, Sessions& sessions);
 // The name of queue `id` (as typed) in the followed client's list, in UTF-8; empty when it is
 // not known.
 std::string QueueNameOf(const Sessions& sessions, std::string_view id);

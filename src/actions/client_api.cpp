@@ -33,6 +33,10 @@ Text BuildProfileUrl(const ClientCredentials& credentials) {
   return ConcatText("https://127.0.0.1:", credentials.clientPort, kProfilePath);
 }
 
+Text BuildClientUrl(const ClientCredentials& credentials, std::string_view path) {
+  return ConcatText("https://127.0.0.1:", credentials.clientPort, path);
+}
+
 Text BuildClientCredentials(const ClientCredentials& credentials) {
   return EncodeBase64(TextToBytes(ConcatText("riot:", credentials.clientPassword)));
 }

@@ -12,6 +12,8 @@ inline constexpr std::string_view kProfilePath = "/lol-summoner/v1/current-summo
 
 Text BuildLobbyUrl(const ClientCredentials& credentials);
 Text BuildProfileUrl(const ClientCredentials& credentials);
+// The address of `path` (one of the API's own, a constant) on the client's API.
+Text BuildClientUrl(const ClientCredentials& credentials, std::string_view path);
 // Base64 of "riot:" and the password: what follows "Basic " in the Authorization header.
 Text BuildClientCredentials(const ClientCredentials& credentials);
 Text BuildLobbyHeaders(const ClientCredentials& credentials);

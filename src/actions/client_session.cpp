@@ -6,12 +6,17 @@
 #include "actions/actions.h"
 #include "actions/client_api.h"
 #include "actions/live_client.h"
+#include "text/codepage.h"
 #include "web/request_log.h"
 #include "web/web_request.h"
 
 namespace tarnwick {
 
 namespace {
+
+constexpr std::string_view kNoBotsItem = "不加电脑";
+constexpr std::string_view kBotsLoadingTip = "正在读取游戏客户端提供的电脑…";
+constexpr std::string_view kNoBotsTip = "游戏客户端没有提供电脑";
 
 // Once per session, in the background: a click never waits for it.
 void AskQueues(Program& program, ClientSession& session, SessionRef ref) {
@@ -39,7 +44,54 @@ void AskQueues(Program& program, ClientSession& session, SessionRef ref) {
       });
 }
 
+// The 电脑 drop-down: 不加电脑 first, then what the client offers, in Chinese where known.
+void ShowBots(WindowServices& services, const ClientSession& session) {
+  std::vector<std::string> items{AnsiToUtf8(kNoBotsItem)};
+  for (std::string& label : DifficultyLabels(session.difficulties))
+    items.push_back(std::move(label));
+  services.SetChoices(Control::下拉框_电脑, items);
+}
+
+void AskBots(Program& program, ClientSession& session, SessionRef ref) {
+  session.botsAsked = true;
+  session.botsLoading = true;
+  const ClientCredentials& pair = session.pair();
+  WebRequest request{.url = ConcatText("https://127.0.0.1:", pair.clientPort, kAvailableBotsPath),
+                     .headers = BuildProfileHeaders(pair)};
+  program.requests.Post(
+      session.lane(), [&program, ref = std::move(ref),
+                       request = std::move(request)](RequestObject* object) mutable {
+        std::optional<std::vector<BotChampion>> bots;
+        if (object) {
+          try {
+            const WebResponse response =
+                SendRecorded(program.requestLog, RequestKind::kBotList, request, object);
+            if (response.status >= 200 && response.status < 300)
+              bots = ReadAvailableBots(BytesToText(response.body));
+          } catch (...) {
+            // Memory ran out on the reply: as a client that did not answer.
+            bots.reset();
+          }
+        }
+        Deliver(program.services, std::move(ref),
+                [&program, bots = std::move(bots)](ClientSession& session) mutable {
+                  session.botsLoading = false;
+                  // A client that did not answer with its list is asked again when it next
+                  // answers with its player.
+                  if (!bots) session.botsAsked = false;
+                  session.bots = std::move(bots).value_or(std::vector<BotChampion>{});
+                  session.difficulties = OfferedDifficulties(session.bots);
+                  ShowBots(program.services, session);
+                });
+      });
+}
+
 }  // namespace
+
+std::string_view BotsTip(const ClientSession* session) {
+  if (!session || session->botsLoading || !session->botsAsked) return kBotsLoadingTip;
+  return session->difficulties.empty() ? kNoBotsTip : std::string_view();
+}
 
 ClientSession::ClientSession(const FoundClient& client, std::uint64_t serial)
     : client_(client), lane_("client " + std::to_string(serial)) {}
@@ -64,9 +116,10 @@ void Sessions::BeginSession(const FoundClient& client) {
 void Sessions::EndSession() {
   current_.reset();
   if (stream_) stream_->Unfollow();
-  for (const Control label :
-       {Control::标签_名, Control::标签_等级, Control::标签_经验, Control::标签_当前ID})
+  for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验,
+                              Control::标签_当前ID, Control::下拉框_电脑})
     program_.services.ShowStartText(label);
+  ShowStartButton();
 }
 
 void Sessions::ReadPlayerAgain() {
@@ -81,6 +134,17 @@ void Sessions::ReadPlayer(SessionRef session, std::function<void()> done) {
 void Sessions::Answered(ClientSession&) {
   if (stream_) stream_->Follow(current_);
   ReadQueues();
+  ReadBots();
+}
+
+void Sessions::ReadBots() {
+  if (current_ && !current_->botsAsked) AskBots(program_, *current_, current_);
+}
+
+void Sessions::ShowStartButton() {
+  const bool open = current_ && current_->lobbyMade && !current_->requestOut;
+  if (open != program_.services.IsControlEnabled(Control::按钮_开始游戏))
+    program_.services.EnableControl(Control::按钮_开始游戏, open);
 }
 
 void Sessions::ReadQueues() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/available_bots.h"
 #include "actions/queue_list.h"
 #include "client/discovery.h"
 #include "client/program.h"
@@ -37,10 +38,18 @@ class ClientSession {
   std::vector<QueueEntry> queues;
   bool queuesAsked = false;
   bool queuesLoading = false;
+  // The bots the client offers for a custom lobby, read once per session, and the difficulties
+  // they offer in the client's order: the 电脑 drop-down's items after its first.
+  std::vector<BotChampion> bots;
+  std::vector<std::string> difficulties;
+  bool botsAsked = false;
+  bool botsLoading = false;
   // The tool made a lobby with this client: its events say whether it can start, until it goes.
   bool lobbyMade = false;
   // What happened to the last lobby request, in UTF-8, for 创建状态's tooltip.
   std::string lobbyTip;
+  // A lobby, bots or start request of the tool is on its way.
+  bool requestOut = false;
 
  private:
   FoundClient client_;
@@ -48,6 +57,10 @@ class ClientSession {
 };
 
 using SessionRef = std::weak_ptr<ClientSession>;
+
+// The 电脑 drop-down's tooltip, in code page 936: that the bots are still being read, or that
+// the client offers none; empty when it offers some.
+std::string_view BotsTip(const ClientSession* session);
 
 // Runs `routine` on the window's thread with `session`, unless the session has ended by then.
 void Deliver(WindowServices& services, SessionRef session,
@@ -83,6 +96,11 @@ class Sessions final : public SessionHost {
   void Answered(ClientSession& session);
   // Reads the followed client's queue list, once per session.
   void ReadQueues();
+  // Reads the bots the followed client offers, once per session unless the read failed.
+  void ReadBots();
+  // Whether 开始游戏 may be clicked: a lobby made with the tool is open for the followed
+  // client, and no start or lobby request of it is on its way.
+  void ShowStartButton();
 
  private:
   Program& program_;

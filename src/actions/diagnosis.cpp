@@ -81,6 +81,12 @@ std::string KindText(RequestKind kind) {
       return Own("队列列表");
     case RequestKind::kEventStream:
       return Own("事件流");
+    case RequestKind::kBotList:
+      return Own("电脑列表");
+    case RequestKind::kBots:
+      return Own("添加电脑");
+    case RequestKind::kStart:
+      return Own("开始游戏");
   }
   return {};
 }

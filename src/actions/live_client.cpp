@@ -115,6 +115,7 @@ void LiveClient::ApplyEvents() {
     } else {
       services.ShowStartText(Control::标签_当前ID);
       session->lobbyMade = false;
+      sessions_.ShowStartButton();
     }
   }
 }

@@ -255,6 +255,9 @@ void MainWindow::OnClick(Control control) {
     case Control::按钮_5V5:
       CreatePracticeLobby(program, *sessions_);
       break;
+    case Control::按钮_开始游戏:
+      StartChampSelect(program, *sessions_);
+      break;
     default:
       break;
   }
@@ -268,6 +271,10 @@ std::wstring MainWindow::TipFor(HWND control) {
     const std::string name =
         QueueNameOf(*sessions_, Utf8FromWide(ItemText(Control::编辑框_queueId)));
     if (!name.empty()) return WideFromUtf8(name);
+  }
+  if (control == Item(Control::下拉框_电脑)) {
+    const std::string_view tip = BotsTip(sessions_->current());
+    if (!tip.empty()) return WideFromText(tip);
   }
   if (const ClientSession* session = sessions_->current();
       session && control == Item(Control::标签_当前ID) && !session->lobbyTip.empty())

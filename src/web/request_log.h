@@ -15,8 +15,17 @@
 
 namespace tarnwick {
 
-enum class RequestKind { kProfile, kPracticeLobby, kQueueLobby, kQueueList, kEventStream };
-inline constexpr std::size_t kRequestKinds = 5;
+enum class RequestKind {
+  kProfile,
+  kPracticeLobby,
+  kQueueLobby,
+  kQueueList,
+  kEventStream,
+  kBotList,
+  kBots,
+  kStart,
+};
+inline constexpr std::size_t kRequestKinds = 8;
 
 // The system's time now, in 100 ns units since 1601 (UTC), as Windows counts.
 std::uint64_t SystemTimeNow();

@@ -1,7 +1,8 @@
-// Several clients at once, of each edition: the one the player chose from 获取's menu is the
-// one followed, whatever the others do; no answer or event of another reaches the window; the
-// menu opens while a client does not answer; and the diagnosis names every client without a
-// password.
+// Several clients at once, of each edition: the one the player chose from 获取's menu or by
+// path is the one followed, whatever the others do, also when it is chosen before it has its
+// pair; no answer or event of another reaches the window, nor does a lobby made for another
+// stay in 创建状态; the menu opens while a client does not answer; and the diagnosis names
+// every client without a password.
 #include "e2e/e2e_support_win32.h"
 
 namespace tarnwick {
@@ -11,8 +12,14 @@ namespace {
 const std::string kOtherPlayer = Utf8(u8"另一位召唤师");
 const std::wstring kOtherName = L"另一位召唤师#60123";
 
-class SeveralClients : public EndToEnd, public testing::WithParamInterface<const char*> {
+// Settings of a client that holds its pair back, its UI process or its lockfile not there
+// yet, as a client still starting, until the test gives it `pair-now`: no race with a delay.
+const std::string kPairHeld = "ui-delay-ms=600000\nlockfile-delay-ms=600000";
+
+// Two clients of one edition (`sources=` of the simulator): lockfile or command-line.
+class TwoClients : public EndToEnd {
  protected:
+  explicit TwoClients(const char* edition = "lockfile") : edition_(edition) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(EndToEnd::SetUp());
     ASSERT_TRUE(other_.available()) << "needs a second simulator in TARNWICK_SIM2_DIR";
@@ -24,14 +31,55 @@ class SeveralClients : public EndToEnd, public testing::WithParamInterface<const
   }
 
   // Both clients of the test's edition, the second started after the first; `otherSettings`
-  // are the second's too.
-  void StartBoth(const std::string& otherSettings = "") {
-    const std::string sources = std::string("sources=") + GetParam() + "\n";
-    ASSERT_TRUE(sim_.Control(sources + "restart"));
+  // are the second's too, `firstSettings` the first's.
+  void StartBoth(const std::string& otherSettings = "", const std::string& firstSettings = "") {
+    const std::string sources = std::string("sources=") + edition_ + "\n";
+    ASSERT_TRUE(sim_.Control(sources + firstSettings + "\nrestart"));
     ASSERT_TRUE(other_.Control("reset\n" + sources + "game-name=" + kOtherPlayer + "\n" +
                                otherSettings + "\nrestart"));
     sim_.ClearLog();
     other_.ClearLog();
+  }
+
+  // Whether the path box names the client `sim` runs.
+  bool ShowsPathOf(const Simulator& sim) {
+    return lstrcmpiW(app_.Text(kPathBox).c_str(), sim.ClientPath().c_str()) == 0;
+  }
+  // What the window shows of the client followed, for a failure's message.
+  std::string Shown() {
+    return "name " + Utf8FromWide(app_.Text(kName)) + ", level " + Utf8FromWide(app_.Text(kLevel)) +
+           ", path " + Utf8FromWide(app_.Text(kPathBox));
+  }
+  // The tooltip of 创建状态, as it shows when the mouse rests on the label; empty when none
+  // shows.
+  std::wstring StatusTip() {
+    const HWND label = app_.Control(kStatus);
+    RECT place{};
+    GetWindowRect(label, &place);
+    SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    // The window hands its tooltip the mouse's messages as its loop takes them.
+    PostMessageW(label, WM_MOUSEMOVE, 0,
+                 MAKELPARAM((place.right - place.left) / 2, (place.bottom - place.top) / 2));
+    DWORD processId = 0;
+    GetWindowThreadProcessId(app_.window(), &processId);
+    // A tooltip shows after half a second's rest; one without a text never shows, so a wait
+    // of several times that is what tells that there is none.
+    const HWND tip = WaitFor(
+        [&]() -> HWND {
+          for (HWND w : TopWindows(processId, L"tooltips_class32"))
+            if (!WindowText(w).empty()) return w;
+          return nullptr;
+        },
+        3000);
+    const std::wstring text = tip ? WindowText(tip) : L"";
+    // The mouse leaves, and the tooltip with it: the next look starts from none.
+    SetCursorPos(0, 0);
+    if (tip) WaitFor([&] { return !IsWindowVisible(tip); }, 5000);
+    return text;
+  }
+  bool ShowsStartTexts() {
+    return app_.Text(kName) == kUnknownName && app_.Text(kLevel) == kNoLevel &&
+           app_.Text(kExperience) == kNoExperience;
   }
 
   // What would give a client's pair away: the password of its API and its header, and the
@@ -79,7 +127,17 @@ class SeveralClients : public EndToEnd, public testing::WithParamInterface<const
         20000);
   }
 
+  const char* edition_;
   Simulator other_{L"TARNWICK_SIM2_DIR"};
+};
+
+std::string EditionName(const char* edition) {
+  return edition[0] == 'l' ? "Lockfile" : "CommandLine";
+}
+
+class SeveralClients : public TwoClients, public testing::WithParamInterface<const char*> {
+ protected:
+  SeveralClients() : TwoClients(GetParam()) {}
 };
 
 TEST_P(SeveralClients, TheChosenClientIsFollowedAndNothingOfTheOtherReachesTheWindow) {
@@ -159,11 +217,137 @@ TEST_P(SeveralClients, TheMenuOpensWhileAClientDoesNotAnswer) {
   EXPECT_EQ(app_.Close(), 0u);
 }
 
+// Two clients starting at once, neither with its pair yet, and the player chooses the second:
+// the first to give its pair is the first, and it must not be taken for the choice.
+TEST_P(SeveralClients, TheSecondOfTwoStartingTogetherIsFollowedOnceItsPairComes) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth(kPairHeld, kPairHeld));
+  ASSERT_NO_FATAL_FAILURE(app_.Start());
+  ASSERT_TRUE(ChooseFromMenu(kLocate, {VK_DOWN, VK_DOWN, VK_RETURN}));
+  EXPECT_EQ(Utf8FromWide(app_.AnswerMessage().text), Utf8FromWide(kClientStarting));
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+
+  ASSERT_TRUE(sim_.Control("pair-now"));
+  // What must not come is given time to come: the search looks every 750 ms, and at its
+  // quickest while a client starts, so several looks pass.
+  EXPECT_FALSE(
+      WaitFor([&] { return app_.Text(kName) == kGameNameAndTag || ShowsPathOf(sim_); }, 3000))
+      << "the first client to give its pair was followed, not the one chosen: " << Shown();
+
+  ASSERT_TRUE(other_.Control("pair-now"));
+  bool firstShown = false;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        firstShown = firstShown || app_.Text(kName) == kGameNameAndTag;
+        return app_.Text(kName) == kOtherName;
+      },
+      30000))
+      << "the chosen client's player did not come: " << Shown();
+  EXPECT_FALSE(firstShown) << "the first client's player showed";
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, SeveralClients, testing::Values("lockfile", "command-line"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                           return info.param[0] == 'l' ? std::string("Lockfile")
-                                                       : std::string("CommandLine");
+                           return EditionName(info.param);
                          });
+
+// How the player chooses a client: from 获取's menu, or by typing its path and 初始化.
+enum class Choice { kMenu, kPathAndInit };
+
+class ChoiceOfAClient : public TwoClients,
+                        public testing::WithParamInterface<std::tuple<const char*, Choice>> {
+ protected:
+  ChoiceOfAClient() : TwoClients(std::get<0>(GetParam())) {}
+  // Chooses the second client (the second item of the menu: they are listed in the order they
+  // started).
+  void ChooseOther() {
+    if (std::get<1>(GetParam()) == Choice::kMenu) {
+      ASSERT_TRUE(ChooseFromMenu(kLocate, {VK_DOWN, VK_DOWN, VK_RETURN}));
+    } else {
+      app_.SetText(kPathBox, other_.ClientPath());
+      app_.Click(kInit);
+    }
+  }
+};
+
+// A client chosen while it has no pair yet, the other one followed until then: the other's
+// player leaves the labels at once, and the chosen one's comes with its pair, without a click.
+TEST_P(ChoiceOfAClient, MadeBeforeTheClientHasItsPairIsKept) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth(kPairHeld));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  ASSERT_NO_FATAL_FAILURE(ChooseOther());
+  EXPECT_EQ(Utf8FromWide(app_.AnswerMessage().text), Utf8FromWide(kClientStarting));
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+  // The chosen client has no player to show yet: the labels show their start texts.
+  EXPECT_TRUE(WaitFor([&] { return ShowsStartTexts(); }, 5000))
+      << "the other client's player under the chosen path: " << Shown();
+
+  // An event of the first client must not bring its player back meanwhile.
+  ASSERT_TRUE(sim_.Control("level=77"));
+  ASSERT_TRUE(other_.Control("pair-now"));
+  bool firstShown = false;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        firstShown =
+            firstShown || app_.Text(kName) == kGameNameAndTag || app_.Text(kLevel) == L"77";
+        return app_.Text(kName) == kOtherName;
+      },
+      30000))
+      << "the chosen client's player did not come: " << Shown();
+  EXPECT_FALSE(firstShown) << "the first client's player came back";
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+  EXPECT_EQ(app_.Text(kLevel), L"187");
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditionsAndChoices, ChoiceOfAClient,
+                         testing::Combine(testing::Values("lockfile", "command-line"),
+                                          testing::Values(Choice::kMenu, Choice::kPathAndInit)),
+                         [](const testing::TestParamInfo<std::tuple<const char*, Choice>>& info) {
+                           return EditionName(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == Choice::kMenu ? "FromTheMenu"
+                                                                            : "ByPath");
+                         });
+
+// How the client of a lobby the tool made is left: it ends, or the player chooses another.
+enum class Leaving { kClientEnds, kAnotherChosen };
+
+class LobbyOfTheClient : public TwoClients,
+                         public testing::WithParamInterface<std::tuple<const char*, Leaving>> {
+ protected:
+  LobbyOfTheClient() : TwoClients(std::get<0>(GetParam())) {}
+};
+
+// 创建状态 speaks of the lobby the tool made for the client followed: once that client is no
+// longer followed, it and its tooltip go back to their start texts together.
+TEST_P(LobbyOfTheClient, StatusGoesWithTheClient) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  ASSERT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
+  EXPECT_FALSE(StatusTip().empty()) << "no tooltip for the lobby made";
+
+  if (std::get<1>(GetParam()) == Leaving::kClientEnds) {
+    ASSERT_TRUE(sim_.Control("gone"));
+  } else {
+    ASSERT_TRUE(ChooseFromMenu(kLocate, {VK_DOWN, VK_DOWN, VK_RETURN}));
+  }
+  // The one still running, or the one chosen, is followed.
+  ASSERT_TRUE(WaitFor([&] { return app_.Text(kName) == kOtherName; }, 15000)) << Shown();
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) == L"无"; }, 5000))
+      << "the lobby status of a client no longer followed: " << Utf8FromWide(app_.Text(kStatus));
+  EXPECT_EQ(Utf8FromWide(StatusTip()), "");
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditionsAndLeavings, LobbyOfTheClient,
+    testing::Combine(testing::Values("lockfile", "command-line"),
+                     testing::Values(Leaving::kClientEnds, Leaving::kAnotherChosen)),
+    [](const testing::TestParamInfo<std::tuple<const char*, Leaving>>& info) {
+      return EditionName(std::get<0>(info.param)) +
+             (std::get<1>(info.param) == Leaving::kClientEnds ? "ClientEnds" : "AnotherChosen");
+    });
 
 }  // namespace
 }  // namespace tarnwick

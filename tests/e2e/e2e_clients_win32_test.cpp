@@ -247,6 +247,112 @@ TEST_P(SeveralClients, TheSecondOfTwoStartingTogetherIsFollowedOnceItsPairComes)
   EXPECT_EQ(app_.Close(), 0u);
 }
 
+// What the menu reader (menu_reader_win32.cpp) sends back from inside the tool.
+std::wstring gMenuItems;
+LRESULT CALLBACK ReceiveMenuItems(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COPYDATA) return DefWindowProcW(window, message, wParam, lParam);
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  gMenuItems.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+  return TRUE;
+}
+
+// The item texts of the menu `button` opens, as the menu holds them; the menu is closed again.
+// Another process cannot read a menu's items under Wine, so a hook on the tool's window thread
+// loads the reader there, which sends them back to a window of this thread.
+std::vector<std::wstring> MenuItems(App& app, int button) {
+  const std::wstring readerPath = WindowsPathFromEnvironment(L"TARNWICK_MENU_READER");
+  const HMODULE reader = LoadLibraryW(readerPath.c_str());
+  const auto hook = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void*>(reader ? GetProcAddress(reader, "ReadMenuHook") : nullptr));
+  EXPECT_NE(hook, nullptr) << "no menu reader in TARNWICK_MENU_READER";
+  std::vector<std::wstring> items;
+  if (!hook) return items;
+  const DWORD thread = GetWindowThreadProcessId(app.window(), nullptr);
+  const UniqueNullable<HHOOK, UnhookWindowsHookEx> hooked(
+      SetWindowsHookExW(WH_CALLWNDPROC, hook, reader, thread));
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ReceiveMenuItems;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"TarnwickTestMenuItems";
+  RegisterClassW(&windowClass);
+  const UniqueNullable<HWND, DestroyWindow> receiver(
+      CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                      windowClass.hInstance, nullptr));
+  EXPECT_TRUE(hooked && receiver) << "error " << GetLastError();
+
+  app.Click(button);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(app.window(), &processId);
+  const HWND menuWindow = WaitFor(
+      [&]() -> HWND {
+        for (HWND w : TopWindows(processId, L"#32768")) return w;
+        return nullptr;
+      },
+      10000);
+  if (!menuWindow) return items;
+  // The reader answers within this message, while this thread waits for it.
+  gMenuItems.clear();
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(menuWindow, RegisterWindowMessageW(L"TarnwickTestReadMenu"),
+                      reinterpret_cast<WPARAM>(receiver.get()), 0, SMTO_NORMAL, 10000, &result);
+  for (std::size_t at = 0, end; (end = gMenuItems.find(L'\0', at)) != std::wstring::npos;
+       at = end + 1)
+    items.push_back(gMenuItems.substr(at, end - at));
+  PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+  WaitFor([&] { return !IsWindowVisible(menuWindow); }, 10000);
+  return items;
+}
+
+// A menu item's text as the menu draws it: "&&" is one '&', a single '&' underlines the next
+// character and is not drawn (written here as '_'), and a tab starts the accelerator column
+// (written as "|").
+std::wstring AsDrawn(const std::wstring& item) {
+  std::wstring drawn;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (item[i] == L'&' && i + 1 < item.size() && item[i + 1] == L'&') {
+      drawn += L'&';
+      ++i;
+    } else if (item[i] == L'&') {
+      drawn += L'_';
+    } else if (item[i] == L'\t') {
+      drawn += L'|';
+    } else {
+      drawn += item[i];
+    }
+  }
+  return drawn;
+}
+
+// Players' names and clients' folders are the client's and the file system's text, not the
+// menu's markup: an '&' shows as itself, and a tab or a line break as a space.
+TEST_P(SeveralClients, NamesAndFoldersShowAsTheyAreInTheMenu) {
+  const std::string name = "A&B\tC\r\nD";
+  ASSERT_NO_FATAL_FAILURE(
+      StartBoth("folder=" + Utf8(u8"英雄&联盟/LeagueClient") + "\ngame-name-hex=" + Hex(name)));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  const std::wstring path = other_.ClientPath();
+  const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+
+  // The first menu shows the other client's folder, its player not read yet, and asks for it.
+  std::vector<std::wstring> items = MenuItems(app_, kLocate);
+  ASSERT_EQ(items.size(), 2u) << "the menu's items could not be read";
+  EXPECT_EQ(Utf8FromWide(AsDrawn(items[1])), Utf8FromWide(folder));
+  ASSERT_TRUE(WaitFor([&] { return !other_.Requests(kProfilePath).empty(); }, 15000))
+      << "the other client's player was not asked for";
+  // The answer is taken on the tool's side a moment after the client has logged the request;
+  // then the item names the player, with its tag line.
+  const std::wstring shownName = L"A&B C  D#60123";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        items = MenuItems(app_, kLocate);
+        return items.size() == 2 && items[1].find(L"#60123") != std::wstring::npos;
+      },
+      15000));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(Utf8FromWide(AsDrawn(items[1])), Utf8FromWide(shownName));
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, SeveralClients, testing::Values("lockfile", "command-line"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return EditionName(info.param);

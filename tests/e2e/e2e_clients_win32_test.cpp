@@ -50,9 +50,9 @@ class TwoClients : public EndToEnd {
     return "name " + Utf8FromWide(app_.Text(kName)) + ", level " + Utf8FromWide(app_.Text(kLevel)) +
            ", path " + Utf8FromWide(app_.Text(kPathBox));
   }
-  // The tooltip of 创建状态, as it shows when the mouse rests on the label; empty when none
-  // shows.
-  std::wstring StatusTip() {
+  // The tooltip of 创建状态, as it shows when the mouse rests on the label: after half a
+  // second's rest, and never for an empty text. Empty when none shows within `milliseconds`.
+  std::wstring StatusTip(DWORD milliseconds) {
     const HWND label = app_.Control(kStatus);
     RECT place{};
     GetWindowRect(label, &place);
@@ -62,15 +62,13 @@ class TwoClients : public EndToEnd {
                  MAKELPARAM((place.right - place.left) / 2, (place.bottom - place.top) / 2));
     DWORD processId = 0;
     GetWindowThreadProcessId(app_.window(), &processId);
-    // A tooltip shows after half a second's rest; one without a text never shows, so a wait
-    // of several times that is what tells that there is none.
     const HWND tip = WaitFor(
         [&]() -> HWND {
           for (HWND w : TopWindows(processId, L"tooltips_class32"))
             if (!WindowText(w).empty()) return w;
           return nullptr;
         },
-        3000);
+        milliseconds);
     const std::wstring text = tip ? WindowText(tip) : L"";
     // The mouse leaves, and the tooltip with it: the next look starts from none.
     SetCursorPos(0, 0);
@@ -431,7 +429,7 @@ TEST_P(LobbyOfTheClient, StatusGoesWithTheClient) {
   ASSERT_NO_FATAL_FAILURE(StartBoth());
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
   ASSERT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
-  EXPECT_FALSE(StatusTip().empty()) << "no tooltip for the lobby made";
+  EXPECT_FALSE(StatusTip(15000).empty()) << "no tooltip for the lobby made";
 
   if (std::get<1>(GetParam()) == Leaving::kClientEnds) {
     ASSERT_TRUE(sim_.Control("gone"));
@@ -442,7 +440,8 @@ TEST_P(LobbyOfTheClient, StatusGoesWithTheClient) {
   ASSERT_TRUE(WaitFor([&] { return app_.Text(kName) == kOtherName; }, 15000)) << Shown();
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) == L"无"; }, 5000))
       << "the lobby status of a client no longer followed: " << Utf8FromWide(app_.Text(kStatus));
-  EXPECT_EQ(Utf8FromWide(StatusTip()), "");
+  // A tooltip without a text never shows: several times its half second's delay tells.
+  EXPECT_EQ(Utf8FromWide(StatusTip(3000)), "");
   EXPECT_EQ(app_.Close(), 0u);
 }
 

@@ -1,7 +1,8 @@
-// Several clients at once, of each edition: the one the player chose from 获取's menu is the
-// one followed, whatever the others do; no answer or event of another reaches the window; the
-// menu opens while a client does not answer; and the diagnosis names every client without a
-// password.
+// Several clients at once, of each edition: the one the player chose from 获取's menu or by
+// path is the one followed, whatever the others do, also when it is chosen before it has its
+// pair; no answer or event of another reaches the window, nor does a lobby made for another
+// stay in 创建状态; the menu opens while a client does not answer; and the diagnosis names
+// every client without a password.
 #include "e2e/e2e_support_win32.h"
 
 namespace tarnwick {
@@ -11,8 +12,14 @@ namespace {
 const std::string kOtherPlayer = Utf8(u8"另一位召唤师");
 const std::wstring kOtherName = L"另一位召唤师#60123";
 
-class SeveralClients : public EndToEnd, public testing::WithParamInterface<const char*> {
+// Settings of a client that holds its pair back, its UI process or its lockfile not there
+// yet, as a client still starting, until the test gives it `pair-now`: no race with a delay.
+const std::string kPairHeld = "ui-delay-ms=600000\nlockfile-delay-ms=600000";
+
+// Two clients of one edition (`sources=` of the simulator): lockfile or command-line.
+class TwoClients : public EndToEnd {
  protected:
+  explicit TwoClients(const char* edition = "lockfile") : edition_(edition) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(EndToEnd::SetUp());
     ASSERT_TRUE(other_.available()) << "needs a second simulator in TARNWICK_SIM2_DIR";
@@ -24,14 +31,53 @@ class SeveralClients : public EndToEnd, public testing::WithParamInterface<const
   }
 
   // Both clients of the test's edition, the second started after the first; `otherSettings`
-  // are the second's too.
-  void StartBoth(const std::string& otherSettings = "") {
-    const std::string sources = std::string("sources=") + GetParam() + "\n";
-    ASSERT_TRUE(sim_.Control(sources + "restart"));
+  // are the second's too, `firstSettings` the first's.
+  void StartBoth(const std::string& otherSettings = "", const std::string& firstSettings = "") {
+    const std::string sources = std::string("sources=") + edition_ + "\n";
+    ASSERT_TRUE(sim_.Control(sources + firstSettings + "\nrestart"));
     ASSERT_TRUE(other_.Control("reset\n" + sources + "game-name=" + kOtherPlayer + "\n" +
                                otherSettings + "\nrestart"));
     sim_.ClearLog();
     other_.ClearLog();
+  }
+
+  // Whether the path box names the client `sim` runs.
+  bool ShowsPathOf(const Simulator& sim) {
+    return lstrcmpiW(app_.Text(kPathBox).c_str(), sim.ClientPath().c_str()) == 0;
+  }
+  // What the window shows of the client followed, for a failure's message.
+  std::string Shown() {
+    return "name " + Utf8FromWide(app_.Text(kName)) + ", level " + Utf8FromWide(app_.Text(kLevel)) +
+           ", path " + Utf8FromWide(app_.Text(kPathBox));
+  }
+  // The tooltip of 创建状态, as it shows when the mouse rests on the label: after half a
+  // second's rest, and never for an empty text. Empty when none shows within `milliseconds`.
+  std::wstring StatusTip(DWORD milliseconds) {
+    const HWND label = app_.Control(kStatus);
+    RECT place{};
+    GetWindowRect(label, &place);
+    SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    // The window hands its tooltip the mouse's messages as its loop takes them.
+    PostMessageW(label, WM_MOUSEMOVE, 0,
+                 MAKELPARAM((place.right - place.left) / 2, (place.bottom - place.top) / 2));
+    DWORD processId = 0;
+    GetWindowThreadProcessId(app_.window(), &processId);
+    const HWND tip = WaitFor(
+        [&]() -> HWND {
+          for (HWND w : TopWindows(processId, L"tooltips_class32"))
+            if (!WindowText(w).empty()) return w;
+          return nullptr;
+        },
+        milliseconds);
+    const std::wstring text = tip ? WindowText(tip) : L"";
+    // The mouse leaves, and the tooltip with it: the next look starts from none.
+    SetCursorPos(0, 0);
+    if (tip) WaitFor([&] { return !IsWindowVisible(tip); }, 5000);
+    return text;
+  }
+  bool ShowsStartTexts() {
+    return app_.Text(kName) == kUnknownName && app_.Text(kLevel) == kNoLevel &&
+           app_.Text(kExperience) == kNoExperience;
   }
 
   // What would give a client's pair away: the password of its API and its header, and the
@@ -79,7 +125,17 @@ class SeveralClients : public EndToEnd, public testing::WithParamInterface<const
         20000);
   }
 
+  const char* edition_;
   Simulator other_{L"TARNWICK_SIM2_DIR"};
+};
+
+std::string EditionName(const char* edition) {
+  return edition[0] == 'l' ? "Lockfile" : "CommandLine";
+}
+
+class SeveralClients : public TwoClients, public testing::WithParamInterface<const char*> {
+ protected:
+  SeveralClients() : TwoClients(GetParam()) {}
 };
 
 TEST_P(SeveralClients, TheChosenClientIsFollowedAndNothingOfTheOtherReachesTheWindow) {
@@ -159,11 +215,244 @@ TEST_P(SeveralClients, TheMenuOpensWhileAClientDoesNotAnswer) {
   EXPECT_EQ(app_.Close(), 0u);
 }
 
+// Two clients starting at once, neither with its pair yet, and the player chooses the second:
+// the first to give its pair is the first, and it must not be taken for the choice.
+TEST_P(SeveralClients, TheSecondOfTwoStartingTogetherIsFollowedOnceItsPairComes) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth(kPairHeld, kPairHeld));
+  ASSERT_NO_FATAL_FAILURE(app_.Start());
+  ASSERT_TRUE(ChooseFromMenu(kLocate, {VK_DOWN, VK_DOWN, VK_RETURN}));
+  EXPECT_EQ(Utf8FromWide(app_.AnswerMessage().text), Utf8FromWide(kClientStarting));
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+
+  ASSERT_TRUE(sim_.Control("pair-now"));
+  // What must not come is given time to come: the search looks every 750 ms, and at its
+  // quickest while a client starts, so several looks pass.
+  EXPECT_FALSE(
+      WaitFor([&] { return app_.Text(kName) == kGameNameAndTag || ShowsPathOf(sim_); }, 3000))
+      << "the first client to give its pair was followed, not the one chosen: " << Shown();
+
+  ASSERT_TRUE(other_.Control("pair-now"));
+  bool firstShown = false;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        firstShown = firstShown || app_.Text(kName) == kGameNameAndTag;
+        return app_.Text(kName) == kOtherName;
+      },
+      30000))
+      << "the chosen client's player did not come: " << Shown();
+  EXPECT_FALSE(firstShown) << "the first client's player showed";
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// What the menu reader (menu_reader_win32.cpp) sends back from inside the tool.
+std::wstring gMenuItems;
+LRESULT CALLBACK ReceiveMenuItems(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COPYDATA) return DefWindowProcW(window, message, wParam, lParam);
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  gMenuItems.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+  return TRUE;
+}
+
+// The item texts of the menu `button` opens, as the menu holds them; the menu is closed again.
+// Another process cannot read a menu's items under Wine, so a hook on the tool's window thread
+// loads the reader there, which sends them back to a window of this thread.
+std::vector<std::wstring> MenuItems(App& app, int button) {
+  const std::wstring readerPath = WindowsPathFromEnvironment(L"TARNWICK_MENU_READER");
+  const HMODULE reader = LoadLibraryW(readerPath.c_str());
+  const auto hook = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void*>(reader ? GetProcAddress(reader, "ReadMenuHook") : nullptr));
+  EXPECT_NE(hook, nullptr) << "no menu reader in TARNWICK_MENU_READER";
+  std::vector<std::wstring> items;
+  if (!hook) return items;
+  const DWORD thread = GetWindowThreadProcessId(app.window(), nullptr);
+  const UniqueNullable<HHOOK, UnhookWindowsHookEx> hooked(
+      SetWindowsHookExW(WH_CALLWNDPROC, hook, reader, thread));
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ReceiveMenuItems;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"TarnwickTestMenuItems";
+  RegisterClassW(&windowClass);
+  const UniqueNullable<HWND, DestroyWindow> receiver(
+      CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                      windowClass.hInstance, nullptr));
+  EXPECT_TRUE(hooked && receiver) << "error " << GetLastError();
+
+  app.Click(button);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(app.window(), &processId);
+  const HWND menuWindow = WaitFor(
+      [&]() -> HWND {
+        for (HWND w : TopWindows(processId, L"#32768")) return w;
+        return nullptr;
+      },
+      10000);
+  if (!menuWindow) return items;
+  // The reader answers within this message, while this thread waits for it.
+  gMenuItems.clear();
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(menuWindow, RegisterWindowMessageW(L"TarnwickTestReadMenu"),
+                      reinterpret_cast<WPARAM>(receiver.get()), 0, SMTO_NORMAL, 10000, &result);
+  for (std::size_t at = 0, end; (end = gMenuItems.find(L'\0', at)) != std::wstring::npos;
+       at = end + 1)
+    items.push_back(gMenuItems.substr(at, end - at));
+  PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+  WaitFor([&] { return !IsWindowVisible(menuWindow); }, 10000);
+  return items;
+}
+
+// A menu item's text as the menu draws it: "&&" is one '&', a single '&' underlines the next
+// character and is not drawn (written here as '_'), and a tab starts the accelerator column
+// (written as "|").
+std::wstring AsDrawn(const std::wstring& item) {
+  std::wstring drawn;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (item[i] == L'&' && i + 1 < item.size() && item[i + 1] == L'&') {
+      drawn += L'&';
+      ++i;
+    } else if (item[i] == L'&') {
+      drawn += L'_';
+    } else if (item[i] == L'\t') {
+      drawn += L'|';
+    } else {
+      drawn += item[i];
+    }
+  }
+  return drawn;
+}
+
+// Players' names and clients' folders are the client's and the file system's text, not the
+// menu's markup: an '&' shows as itself, and a tab or a line break as a space.
+TEST_P(SeveralClients, NamesAndFoldersShowAsTheyAreInTheMenu) {
+  const std::string name = "A&B\tC\r\nD";
+  ASSERT_NO_FATAL_FAILURE(
+      StartBoth("folder=" + Utf8(u8"英雄&联盟/LeagueClient") + "\ngame-name-hex=" + Hex(name)));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  const std::wstring path = other_.ClientPath();
+  const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+
+  // The first menu shows the other client's folder, its player not read yet, and asks for it.
+  std::vector<std::wstring> items = MenuItems(app_, kLocate);
+  ASSERT_EQ(items.size(), 2u) << "the menu's items could not be read";
+  EXPECT_EQ(Utf8FromWide(AsDrawn(items[1])), Utf8FromWide(folder));
+  ASSERT_TRUE(WaitFor([&] { return !other_.Requests(kProfilePath).empty(); }, 15000))
+      << "the other client's player was not asked for";
+  // The answer is taken on the tool's side a moment after the client has logged the request;
+  // then the item names the player, with its tag line.
+  const std::wstring shownName = L"A&B C  D#60123";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        items = MenuItems(app_, kLocate);
+        return items.size() == 2 && items[1].find(L"#60123") != std::wstring::npos;
+      },
+      15000));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(Utf8FromWide(AsDrawn(items[1])), Utf8FromWide(shownName));
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, SeveralClients, testing::Values("lockfile", "command-line"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                           return info.param[0] == 'l' ? std::string("Lockfile")
-                                                       : std::string("CommandLine");
+                           return EditionName(info.param);
                          });
+
+// How the player chooses a client: from 获取's menu, or by typing its path and 初始化.
+enum class Choice { kMenu, kPathAndInit };
+
+class ChoiceOfAClient : public TwoClients,
+                        public testing::WithParamInterface<std::tuple<const char*, Choice>> {
+ protected:
+  ChoiceOfAClient() : TwoClients(std::get<0>(GetParam())) {}
+  // Chooses the second client (the second item of the menu: they are listed in the order they
+  // started).
+  void ChooseOther() {
+    if (std::get<1>(GetParam()) == Choice::kMenu) {
+      ASSERT_TRUE(ChooseFromMenu(kLocate, {VK_DOWN, VK_DOWN, VK_RETURN}));
+    } else {
+      app_.SetText(kPathBox, other_.ClientPath());
+      app_.Click(kInit);
+    }
+  }
+};
+
+// A client chosen while it has no pair yet, the other one followed until then: the other's
+// player leaves the labels at once, and the chosen one's comes with its pair, without a click.
+TEST_P(ChoiceOfAClient, MadeBeforeTheClientHasItsPairIsKept) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth(kPairHeld));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  ASSERT_NO_FATAL_FAILURE(ChooseOther());
+  EXPECT_EQ(Utf8FromWide(app_.AnswerMessage().text), Utf8FromWide(kClientStarting));
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+  // The chosen client has no player to show yet: the labels show their start texts.
+  EXPECT_TRUE(WaitFor([&] { return ShowsStartTexts(); }, 5000))
+      << "the other client's player under the chosen path: " << Shown();
+
+  // An event of the first client must not bring its player back meanwhile.
+  ASSERT_TRUE(sim_.Control("level=77"));
+  ASSERT_TRUE(other_.Control("pair-now"));
+  bool firstShown = false;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        firstShown =
+            firstShown || app_.Text(kName) == kGameNameAndTag || app_.Text(kLevel) == L"77";
+        return app_.Text(kName) == kOtherName;
+      },
+      30000))
+      << "the chosen client's player did not come: " << Shown();
+  EXPECT_FALSE(firstShown) << "the first client's player came back";
+  EXPECT_TRUE(ShowsPathOf(other_)) << Shown();
+  EXPECT_EQ(app_.Text(kLevel), L"187");
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditionsAndChoices, ChoiceOfAClient,
+                         testing::Combine(testing::Values("lockfile", "command-line"),
+                                          testing::Values(Choice::kMenu, Choice::kPathAndInit)),
+                         [](const testing::TestParamInfo<std::tuple<const char*, Choice>>& info) {
+                           return EditionName(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == Choice::kMenu ? "FromTheMenu"
+                                                                            : "ByPath");
+                         });
+
+// How the client of a lobby the tool made is left: it ends, or the player chooses another.
+enum class Leaving { kClientEnds, kAnotherChosen };
+
+class LobbyOfTheClient : public TwoClients,
+                         public testing::WithParamInterface<std::tuple<const char*, Leaving>> {
+ protected:
+  LobbyOfTheClient() : TwoClients(std::get<0>(GetParam())) {}
+};
+
+// 创建状态 speaks of the lobby the tool made for the client followed: once that client is no
+// longer followed, it and its tooltip go back to their start texts together.
+TEST_P(LobbyOfTheClient, StatusGoesWithTheClient) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  ASSERT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
+  EXPECT_FALSE(StatusTip(15000).empty()) << "no tooltip for the lobby made";
+
+  if (std::get<1>(GetParam()) == Leaving::kClientEnds) {
+    ASSERT_TRUE(sim_.Control("gone"));
+  } else {
+    ASSERT_TRUE(ChooseFromMenu(kLocate, {VK_DOWN, VK_DOWN, VK_RETURN}));
+  }
+  // The one still running, or the one chosen, is followed.
+  ASSERT_TRUE(WaitFor([&] { return app_.Text(kName) == kOtherName; }, 15000)) << Shown();
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kStatus) == L"无"; }, 5000))
+      << "the lobby status of a client no longer followed: " << Utf8FromWide(app_.Text(kStatus));
+  // A tooltip without a text never shows: several times its half second's delay tells.
+  EXPECT_EQ(Utf8FromWide(StatusTip(3000)), "");
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditionsAndLeavings, LobbyOfTheClient,
+    testing::Combine(testing::Values("lockfile", "command-line"),
+                     testing::Values(Leaving::kClientEnds, Leaving::kAnotherChosen)),
+    [](const testing::TestParamInfo<std::tuple<const char*, Leaving>>& info) {
+      return EditionName(std::get<0>(info.param)) +
+             (std::get<1>(info.param) == Leaving::kClientEnds ? "ClientEnds" : "AnotherChosen");
+    });
 
 }  // namespace
 }  // namespace tarnwick

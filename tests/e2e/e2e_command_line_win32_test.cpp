@@ -1,9 +1,26 @@
 // The client that names its API's port and password on its UI process's command line, as the
 // Chinese servers' edition does, with no lockfile; and one that names them in both places.
+#include <windows.h>
+
+#include <tlhelp32.h>
+
 #include "e2e/e2e_support_win32.h"
 
 namespace tarnwick {
 namespace {
+
+// How many UI processes of the client run, by their executable's name.
+int UiProcessCount() {
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return -1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry))
+    count += lstrcmpiW(entry.szExeFile, L"LeagueClientUx.exe") == 0;
+  return count;
+}
 
 // A client's sources change only when it starts again: the next test gets a client of the
 // default kind, whatever this one left.
@@ -123,6 +140,36 @@ TEST_F(EndToEndUiProcess, UiProcessRestartedWithANewPairIsFollowed) {
   ASSERT_TRUE(sim_.Control("level=201"));
   EXPECT_TRUE(WaitFor([&] { return app_.Text(kLevel) == L"201"; }, 30000))
       << "level label: " << Utf8FromWide(app_.Text(kLevel));
+  EXPECT_EQ(app_.Close(), 0u);
+}
+
+// A UI process that restarts before its predecessor has exited: for a while both run, the
+// older naming the old pair, whose port no longer answers. The newer's pair is taken at once:
+// no click, and no waiting for the older to end.
+TEST_F(EndToEndUiProcess, NewerUiProcessIsFollowedWhileTheOlderStillRuns) {
+  ASSERT_TRUE(sim_.Control("reset\nsources=command-line\nrestart"));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForProfile());
+  const std::string oldToken = sim_.UiOption("--remoting-auth-token=");
+
+  // A player that only a read over the new pair can bring.
+  const std::wstring newPlayer = L"新的召唤师";
+  ASSERT_TRUE(sim_.Control(Utf8(u8"display-name=新的召唤师\nui-restart-overlap")));
+  const std::string newToken = sim_.UiOption("--remoting-auth-token=");
+  ASSERT_NE(newToken, oldToken);
+  const std::string newAuthorization = "Authorization: Basic " + EncodeBase64("riot:" + newToken);
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(kName) == newPlayer; }, 30000))
+      << "name label: " << Utf8FromWide(app_.Text(kName));
+  EXPECT_EQ(UiProcessCount(), 2) << "the older UI process is no longer there beside the newer";
+  const std::vector<LoggedRequest> profiles = sim_.Requests(kProfilePath);
+  ASSERT_FALSE(profiles.empty()) << "no request reached the new pair's port";
+  EXPECT_EQ(profiles.back().CountHeader(newAuthorization), 1);
+
+  // The lobby goes to the new pair too.
+  EXPECT_EQ(ClickForStatus(kPracticeButton, L"无"), L"true");
+  const std::vector<LoggedRequest> lobbies = sim_.Requests(kLobbyPath);
+  ASSERT_FALSE(lobbies.empty());
+  EXPECT_EQ(lobbies.back().CountHeader(newAuthorization), 1);
+  EXPECT_TRUE(sim_.Control("ui-old-end"));
   EXPECT_EQ(app_.Close(), 0u);
 }
 

@@ -24,6 +24,12 @@ inline constexpr int kPathBox = 1002, kLocate = 1003, kName = 1006, kLevel = 100
                      kPracticeButton = 1022;
 inline constexpr wchar_t kNotRunning[] = L"游戏未运行";
 inline constexpr wchar_t kLockfileError[] = L"lockfile文件读取错误";
+inline constexpr wchar_t kClientStarting[] =
+    L"未能从游戏客户端读取端口和密码，客户端可能仍在启动。请稍后点击初始化。";
+// The profile labels' start texts, shown while no player is known.
+inline constexpr wchar_t kUnknownName[] = L"未知";
+inline constexpr wchar_t kNoLevel[] = L"0000";
+inline constexpr wchar_t kNoExperience[] = L"00/00";
 inline constexpr char kProfilePath[] = "/lol-summoner/v1/current-summoner";
 inline constexpr char kLobbyPath[] = "/lol-lobby/v2/lobby";
 

@@ -14,6 +14,7 @@
 //   display-name=TEXT    the record's displayName (UTF-8); empty by default, as most are now
 //   game-name=TEXT       the record's gameName and internalName (UTF-8), 暮光之城的守望者 by
 //                        default, as another player's client would have
+//   game-name-hex=HEX    the same, from these bytes: a name with a line break in it
 //   can-start=true|false|null   canStartActivity of every lobby made
 //   delay-ms=N           every API reply waits N milliseconds
 //   lobby-delay-ms=N     lobby replies wait N milliseconds more
@@ -103,6 +104,12 @@
 //   ui-restart           the UI process ends and another starts, with the same --app-pid and a
 //                        new port and password; the API moves there (the old port stops
 //                        answering), the client's process runs on
+//   ui-restart-overlap   the same, except that the old UI process runs on beside the new one
+//                        (with its line naming the old pair) until ui-old-end or the client's
+//                        end, as a UI process restarting before its predecessor has exited
+//   ui-old-end           the UI process that ui-restart-overlap left running ends
+//   pair-now             a client still holding its pair back (ui-delay-ms, lockfile-delay-ms)
+//                        gives it now: a test says when, rather than race a delay
 //   gone                 the client ends: process, server and lockfile go away
 //   crash                the client ends and leaves its lockfile, then starts again
 //   id=N                 written to DIR/ack once the file's lines have been applied
@@ -232,6 +239,10 @@ bool Apply(Settings& settings, std::string_view name, std::string_view value) {
     settings.displayName = value;
   } else if (name == "game-name") {
     settings.gameName = value;
+  } else if (name == "game-name-hex") {
+    const std::optional<std::string> bytes = FromHex(value);
+    if (!bytes) return false;
+    settings.gameName = *bytes;
   } else if (name == "can-start") {
     settings.canStart = value == "false" || value == "null" ? std::string(value) : "true";
   } else if (name == "delay-ms") {
@@ -933,8 +944,9 @@ class Simulator {
     std::fflush(stdout);
   }
 
-  // The UI process ends and another starts with a new pair, which the API moves to.
-  void RestartUi() {
+  // The UI process ends and another starts with a new pair, which the API moves to; with
+  // `overlap` the old one runs on beside it.
+  void RestartUi(bool overlap = false) {
     if (!hasUi_ || processId_ <= 0) {
       std::fprintf(stderr, "ui-restart: the client has no UI process\n");
       return;
@@ -951,8 +963,25 @@ class Simulator {
     if (uiDue_) {
       pendingUiLine_ = line;  // the first one has not started yet
     } else {
-      SendUiLine(line);
+      SendUiLine(line, overlap ? "ux-beside " : "ux ");
     }
+  }
+
+  // The pair held back by ui-delay-ms or lockfile-delay-ms comes now; the lockfile is written
+  // once the control file's lines are applied.
+  void GivePairNow() {
+    if (uiDue_) {
+      uiDue_.reset();
+      SendUiLine(std::exchange(pendingUiLine_, {}));
+    }
+    lockfileDue_.reset();
+  }
+
+  void EndOlderUi() {
+    constexpr std::string_view kMessage = "ux-old-end\n";
+    if (processId_ <= 0 || write(processInput_.get(), kMessage.data(), kMessage.size()) !=
+                               static_cast<ssize_t>(kMessage.size()))
+      std::fprintf(stderr, "ui-old-end: the client did not take it\n");
   }
 
   // Ends the UI processes that outlived their clients, and the ports left to them.
@@ -1022,6 +1051,12 @@ class Simulator {
         settings_ = defaults_;
       } else if (name == "ui-restart") {
         RestartUi();
+      } else if (name == "ui-restart-overlap") {
+        RestartUi(true);
+      } else if (name == "ui-old-end") {
+        EndOlderUi();
+      } else if (name == "pair-now") {
+        GivePairNow();
       } else if (name == "restart") {
         Stop();
         if (!Start()) std::fprintf(stderr, "the client did not start again\n");
@@ -1214,11 +1249,11 @@ class Simulator {
                        [&](const LeftApi& api) { return api.generation == generation; });
   }
 
-  // Writes the UI process's line to the client, which ends the UI process it has and starts
-  // one with this line.
-  void SendUiLine(const std::string& line) {
+  // Writes the UI process's line to the client, which ends the UI process it has (with
+  // "ux-beside ", leaves it running) and starts one with this line.
+  void SendUiLine(const std::string& line, std::string_view command = "ux ") {
     test_http::WriteFileAtomically(dir_ / "ui-command-line", line);
-    const std::string message = "ux " + test_http::ToHex(line) + "\n";
+    const std::string message = std::string(command) + test_http::ToHex(line) + "\n";
     if (write(processInput_.get(), message.data(), message.size()) !=
         static_cast<ssize_t>(message.size()))
       std::fprintf(stderr, "the client did not take its UI process's line\n");

@@ -4,10 +4,12 @@
 // It can also run the client's UI process, LeagueClientUx.exe beside it, as the edition without
 // a lockfile does. "--ux=HEX" (the UTF-8 bytes of a command line, in hex, "{pid}" standing for
 // its own process ID) starts one at once with exactly that line; an input line "ux HEX" ends
-// the one it has, if any, and starts another with that line. It ends its UI process when it
-// ends itself, unless "--ux-lifeline=PID" was given: then its UI processes live until process
-// PID ends, and outlive it, as a crashed client's do. Started as a UI process, a copy lives
-// until its lifeline ends: the client, or that other process.
+// the one it has, if any, and starts another with that line. "ux-beside HEX" starts another
+// while the one it has runs on, as the older, until "ux-old-end" (or the next "ux-beside")
+// ends it. It ends its UI processes when it ends itself, unless "--ux-lifeline=PID" was given:
+// then its UI processes live until process PID ends, and outlive it, as a crashed client's
+// do. Started as a UI process, a copy lives until its lifeline ends: the client, or that other
+// process.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -45,11 +47,18 @@ std::string FromHex(std::wstring_view hex) {
   return bytes;
 }
 
-// The UI process it runs: started from a hex command line, ended on demand or with the client.
+// The UI process it runs, and the older one left beside it: started from a hex command line,
+// ended on demand or with the client.
 class UiProcess {
  public:
-  void Start(std::wstring_view hex) {
-    End();
+  // With `beside`, the one it has runs on as the older instead of ending.
+  void Start(std::wstring_view hex, bool beside = false) {
+    if (beside) {
+      EndOlder();
+      older_ = std::move(process_);
+    } else {
+      End();
+    }
     std::string line = FromHex(hex);
     const std::string pid = std::to_string(GetCurrentProcessId());
     for (std::size_t at; (at = line.find("{pid}")) != std::string::npos;) line.replace(at, 5, pid);
@@ -71,17 +80,27 @@ class UiProcess {
   }
 
   void End() {
-    if (!process_) return;
-    TerminateProcess(process_.get(), 0);
-    WaitForSingleObject(process_.get(), 10000);
+    EndOlder();
+    Terminate(process_);
+  }
+  void EndOlder() { Terminate(older_); }
+
+  // Lets them run on after the client has ended.
+  void Leave() {
     process_.reset();
+    older_.reset();
   }
 
-  // Lets it run on after the client has ended.
-  void Leave() { process_.reset(); }
-
  private:
+  static void Terminate(UniqueHandle& process) {
+    if (!process) return;
+    TerminateProcess(process.get(), 0);
+    WaitForSingleObject(process.get(), 10000);
+    process.reset();
+  }
+
   UniqueHandle process_;
+  UniqueHandle older_;
 };
 
 // The UI process's whole life: until its lifeline ends.
@@ -128,6 +147,8 @@ int Run() {
       const std::string line = pending.substr(0, end);
       pending.erase(0, end + 1);
       if (!overlong && line.starts_with("ux ")) ui.Start(Wide(line.substr(3)));
+      if (!overlong && line.starts_with("ux-beside ")) ui.Start(Wide(line.substr(10)), true);
+      if (!overlong && line == "ux-old-end") ui.EndOlder();
       overlong = false;
     }
     if (pending.size() > kMaxLine) {

@@ -163,9 +163,9 @@ TEST_F(LiveClientTest, SubscribesAndCoalescesABurst) {
               (std::vector<std::string>{"[5,\"OnJsonApiEvent_lol-summoner_v1_current-summoner\"]",
                                         "[5,\"OnJsonApiEvent_lol-lobby_v2_lobby\"]"}));
   }
-  client_.services.RunWindowRoutines();  // the queue list's answer
+  client_.services.RunWindowRoutines();  // the queue list's and the bot list's answers
   EXPECT_EQ(QueueNameOf(client_.sessions, "420"), "Ranked");
-  EXPECT_EQ(client_.requests.size(), 1u);
+  EXPECT_EQ(client_.requests.size(), 2u) << "each list is read once per client";
 
   for (int i = 1; i <= 5000; ++i) listener.OnMessage(LevelEvent(i));
   listener.OnMessage("not an event");

@@ -22,10 +22,10 @@ constexpr std::string_view kNoReason = "客户端没有给出原因。";
 constexpr std::string_view kTimedOutBefore = "客户端在";
 constexpr std::string_view kTimedOutAfter =
     "秒内没有回答，请求已放弃；房间可能已创建，也可能没有。";
-// The bound's figure comes from the bound itself, in MB as the README gives it.
 constexpr std::string_view kTooLargeAnsweredBefore = "客户端回答了创建房间的请求（HTTP ";
 constexpr std::string_view kTooLargeStatusAfter = "），";
 constexpr std::string_view kTooLargeUnknown = "客户端回答了创建房间的请求，";
+// Between the two, the bound's figure, from the bound itself, in MB as the README gives it.
 constexpr std::string_view kTooLargeBefore = "但回答超过了";
 constexpr std::string_view kTooLargeAfter = " MB的上限，没有读取";
 constexpr std::string_view kTooLargeMade = "：房间应该已创建，但不知道能否开始。";

@@ -22,6 +22,15 @@ constexpr std::string_view kNoReason = "客户端没有给出原因。";
 constexpr std::string_view kTimedOutBefore = "客户端在";
 constexpr std::string_view kTimedOutAfter =
     "秒内没有回答，请求已放弃；房间可能已创建，也可能没有。";
+constexpr std::string_view kTooLargeAnsweredBefore = "客户端回答了创建房间的请求（HTTP ";
+constexpr std::string_view kTooLargeStatusAfter = "），";
+constexpr std::string_view kTooLargeUnknown = "客户端回答了创建房间的请求，";
+// Between the two, the bound's figure, from the bound itself, in MB as the README gives it.
+constexpr std::string_view kTooLargeBefore = "但回答超过了";
+constexpr std::string_view kTooLargeAfter = " MB的上限，没有读取";
+constexpr std::string_view kTooLargeMade = "：房间应该已创建，但不知道能否开始。";
+constexpr std::string_view kTooLargeRefused = "，所以不知道客户端给出的原因。";
+constexpr std::string_view kTooLargeMaybe = "：房间可能已创建，也可能没有。";
 constexpr std::string_view kNoAnswer =
     "没有得到客户端的回答：连接被拒绝或中断，游戏客户端可能已经关闭。";
 
@@ -162,12 +171,37 @@ std::string DescribeRefusal(int status, const std::optional<Json>& reply) {
   return text;
 }
 
+// The client did answer: with its status when it is known, and whether that made a lobby.
+std::string DescribeTooLarge(int status) {
+  const bool made = status >= 200 && status < 300;
+  const bool refused = status >= 400 && status < 600;
+  std::string text;
+  if (status > 0 && status < 1000) {
+    text += Utf8Of(refused ? kRefusedBefore : kTooLargeAnsweredBefore);
+    text += std::to_string(status);
+    text += Utf8Of(kTooLargeStatusAfter);
+  } else {
+    text += Utf8Of(kTooLargeUnknown);
+  }
+  text += Utf8Of(kTooLargeBefore);
+  text += std::to_string(kMaxReplyBytes >> 20);
+  text += Utf8Of(kTooLargeAfter);
+  text += Utf8Of(made ? kTooLargeMade : refused ? kTooLargeRefused : kTooLargeMaybe);
+  return text;
+}
+
 }  // namespace
 
 LobbyTransport LobbyTransportOf(int status, RequestFailure failure) {
   if (status != 0) return LobbyTransport::kAnswered;
-  return failure == RequestFailure::kTimedOut ? LobbyTransport::kTimedOut
-                                              : LobbyTransport::kNoAnswer;
+  switch (failure) {
+    case RequestFailure::kTimedOut:
+      return LobbyTransport::kTimedOut;
+    case RequestFailure::kTooLarge:
+      return LobbyTransport::kTooLarge;
+    default:
+      return LobbyTransport::kNoAnswer;
+  }
 }
 
 std::string DescribeLobbyOutcome(const LobbyOutcome& outcome) {
@@ -177,6 +211,8 @@ std::string DescribeLobbyOutcome(const LobbyOutcome& outcome) {
              Utf8Of(kTimedOutAfter);
     case LobbyTransport::kNoAnswer:
       return Utf8Of(kNoAnswer);
+    case LobbyTransport::kTooLarge:
+      return DescribeTooLarge(outcome.status);
     case LobbyTransport::kAnswered:
       break;
   }

@@ -1,7 +1,9 @@
 #include "app/diagnosis_win32.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "actions/diagnosis.h"
 #include "base/system_function_win32.h"
@@ -14,6 +16,8 @@ namespace tarnwick {
 namespace {
 
 constexpr std::string_view kMenuText = "复制诊断信息";
+constexpr std::string_view kNotCopied =
+    "诊断信息没有复制到剪贴板：剪贴板可能正被其他程序占用。请稍后再点一次“复制诊断信息”。";
 
 std::optional<LocalTime> LocalTimeOfSystemTime(std::uint64_t systemTime) {
   FILETIME file{static_cast<DWORD>(systemTime), static_cast<DWORD>(systemTime >> 32)};
@@ -43,15 +47,11 @@ WindowsVersion WindowsNow(Program& program) {
   return windows;
 }
 
+// One try, never a wait: the window's thread must not stop for a clipboard another program
+// holds. The retries come from a timer.
 class ClipboardScope {
  public:
-  explicit ClipboardScope(HWND owner) {
-    // Another program may hold the clipboard for a moment.
-    for (int attempt = 0; attempt < 5 && !open_; ++attempt) {
-      open_ = OpenClipboard(owner) != FALSE;
-      if (!open_) Sleep(20);
-    }
-  }
+  explicit ClipboardScope(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
   ~ClipboardScope() {
     if (open_) CloseClipboard();
   }
@@ -80,22 +80,60 @@ class GlobalLockScope {
   void* data_;
 };
 
+enum class Copied { kYes, kBusy, kFailed };
+
 // UTF-16, so that a path in any script stays whole whatever the system's code page.
-bool PutOnClipboard(HWND owner, const std::u16string& text) {
+Copied PutOnClipboard(HWND owner, const std::u16string& text) {
   const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
   UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
-  if (!memory) return false;
+  if (!memory) return Copied::kFailed;
   {
     const GlobalLockScope lock(memory.get());
-    if (!lock.data()) return false;
+    if (!lock.data()) return Copied::kFailed;
     std::memcpy(lock.data(), text.c_str(), bytes);
   }
   const ClipboardScope clipboard(owner);
-  if (!clipboard.open() || !EmptyClipboard()) return false;
-  if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return false;
+  if (!clipboard.open()) return Copied::kBusy;
+  if (!EmptyClipboard()) return Copied::kFailed;
+  if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return Copied::kFailed;
   // The clipboard owns it now.
   static_cast<void>(memory.release());
-  return true;
+  return Copied::kYes;
+}
+
+// A program that holds the clipboard mostly lets go within some tens of milliseconds (a
+// clipboard manager reading what another copied); this waits about half a second for it,
+// one try each time the timer comes, the window answering in between.
+constexpr UINT_PTR kRetryTimer = 0x7461;  // apart from the window's own timers' IDs
+constexpr UINT kRetryMilliseconds = 50;
+constexpr int kRetries = 10;
+
+// The copy waiting for the clipboard. One at a time: a new choice of the item replaces it.
+struct PendingCopy {
+  HWND window = nullptr;
+  Program* program = nullptr;
+  std::u16string text;
+  int retriesLeft = 0;
+};
+std::optional<PendingCopy> pending;
+
+void TellNotCopied(Program& program) {
+  program.services.ShowMessage(kNotCopied, MessageIcon::kNone);
+}
+
+// Called by the message loop's dispatch, the window's procedure not involved.
+void CALLBACK RetryCopy(HWND window, UINT, UINT_PTR, DWORD) {
+  if (!pending || pending->window != window) {
+    KillTimer(window, kRetryTimer);
+    return;
+  }
+  const Copied copied = PutOnClipboard(window, pending->text);
+  if (copied == Copied::kBusy && --pending->retriesLeft > 0) return;
+  KillTimer(window, kRetryTimer);
+  Program& program = *pending->program;
+  pending.reset();
+  // After the timer is gone: the box's own message loop would run it again.
+  if (copied != Copied::kYes) TellNotCopied(program);
 }
 
 }  // namespace
@@ -107,7 +145,7 @@ void AddDiagnosisMenuItem(HWND window) {
   AppendMenuW(menu, MF_STRING, kCopyDiagnosisCommand, WideFromText(kMenuText).c_str());
 }
 
-bool CopyDiagnosis(HWND window, Program& program, std::uint32_t followed) {
+void CopyDiagnosis(HWND window, Program& program, std::uint32_t followed) {
   const LocalTimeOf localTime = LocalTimeOfSystemTime;
   Diagnosis diagnosis;
   diagnosis.version = TARNWICK_VERSION_TEXT;
@@ -124,7 +162,24 @@ bool CopyDiagnosis(HWND window, Program& program, std::uint32_t followed) {
     if (c == '\n') text += '\r';
     text += c;
   }
-  return PutOnClipboard(window, ToUtf16(text));
+  std::u16string utf16 = ToUtf16(text);
+  switch (PutOnClipboard(window, utf16)) {
+    case Copied::kYes:
+      pending.reset();
+      return;
+    case Copied::kFailed:
+      pending.reset();
+      TellNotCopied(program);
+      return;
+    case Copied::kBusy:
+      break;
+  }
+  if (!SetTimer(window, kRetryTimer, kRetryMilliseconds, RetryCopy)) {
+    pending.reset();
+    TellNotCopied(program);
+    return;
+  }
+  pending = PendingCopy{window, &program, std::move(utf16), kRetries};
 }
 
 }  // namespace tarnwick

@@ -16,8 +16,9 @@ inline constexpr UINT kCopyDiagnosisCommand = 0x0100;
 
 // Appends a separator and the item to the window's system menu.
 void AddDiagnosisMenuItem(HWND window);
-// On the window's thread. `followed` is the followed client's process ID, 0 for none. False
-// when the clipboard could not be had.
-bool CopyDiagnosis(HWND window, Program& program, std::uint32_t followed);
+// On the window's thread. `followed` is the followed client's process ID, 0 for none. A
+// clipboard another program holds is tried again for about half a second without stopping the
+// window; when it still cannot be had, or the copy fails, a message box says so.
+void CopyDiagnosis(HWND window, Program& program, std::uint32_t followed);
 
 }  // namespace tarnwick

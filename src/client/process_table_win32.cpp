@@ -13,6 +13,7 @@
 #include "base/system_function_win32.h"
 #include "base/unique_handle_win32.h"
 #include "client/command_line.h"
+#include "client/command_line_answer.h"
 #include "text/wide_win32.h"
 
 namespace tarnwick {
@@ -230,9 +231,8 @@ namespace {
 constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022L);
 constexpr PROCESSINFOCLASS kProcessCommandLineInformation = static_cast<PROCESSINFOCLASS>(60);
 // The header of the answer, in the larger (64-bit) layout, and the longest line with its end.
-constexpr std::size_t kCommandLineHeaderBytes = 16;
 constexpr std::size_t kCommandLineAnswerBytes =
-    kCommandLineHeaderBytes + (kMaxCommandLineUnits + 1) * sizeof(wchar_t);
+    kAnswerHeader64 + (kMaxCommandLineUnits + 1) * sizeof(wchar_t);
 
 CommandLineRead Denied() {
   return {CommandLineRead::Status::kDenied, {}};
@@ -271,24 +271,12 @@ CommandLineRead QueriedCommandLine(std::uint32_t processId) {
                                 static_cast<ULONG>(answer.size()), &written);
   if (status == kAccessDenied) return Denied();
   // Before Windows 8.1, and under Wine 8: STATUS_INVALID_INFO_CLASS.
-  if (status < 0 || written < 8 || written > answer.size()) return Unavailable();
-  // The answer is a UNICODE_STRING whose text follows it in the same buffer. Whether the
-  // system hands a 32-bit caller on 64-bit Windows the 32-bit layout (the text's address at
-  // offset 4) or its own (at offset 8) is not written down: either address must point into
-  // the answer, with the whole text inside it.
-  const std::size_t length = Load<std::uint16_t>(answer.data());
-  const auto base = reinterpret_cast<std::uintptr_t>(answer.data());
-  const std::uint64_t candidates[] = {Load<std::uint32_t>(answer.data() + 4),
-                                      written >= 16 ? Load<std::uint64_t>(answer.data() + 8) : 0};
-  for (const std::uint64_t address : candidates) {
-    if (address < base || address - base > written || length % 2 != 0 ||
-        length > written - (address - base))
-      continue;
-    std::wstring line(length / 2, L'\0');
-    std::memcpy(line.data(), answer.data() + (address - base), length);
-    return Read(line);
-  }
-  return Unavailable();
+  if (status < 0 || written > answer.size()) return Unavailable();
+  const std::optional<std::u16string> line =
+      CommandLineFromAnswer(std::span(answer.data(), written),
+                            reinterpret_cast<std::uintptr_t>(answer.data()), sizeof(void*));
+  if (!line) return Unavailable();
+  return Read(std::wstring(line->begin(), line->end()));
 }
 
 namespace {

@@ -54,6 +54,9 @@ class RequestObject {
   virtual RequestFailure Failure() {
     return Status() != 0 ? RequestFailure::kNone : RequestFailure::kOther;
   }
+  // The status the head of a reply over kMaxReplyBytes carried, when the last exchange failed
+  // as kTooLarge: the client did answer, and the status says how. 0 otherwise.
+  virtual int RefusedReplyStatus() { return 0; }
   // From any thread: the exchange in flight, if any, fails at once and its connection is
   // closed, and every later member fails. For a server that is gone, or a caller that no
   // longer wants the answer.

@@ -306,6 +306,9 @@ class WinHttpRequestObject final : public RequestObject {
   Text GetAllResponseHeaders() override { return headers_; }
   int Status() override { return status_; }
   RequestFailure Failure() override { return status_ != 0 ? RequestFailure::kNone : failure_; }
+  int RefusedReplyStatus() override {
+    return Failure() == RequestFailure::kTooLarge ? refusedStatus_ : 0;
+  }
 
   void Abort() override {
     aborted_ = true;
@@ -365,6 +368,7 @@ class WinHttpRequestObject final : public RequestObject {
   bool SendBody(std::span<const std::uint8_t> body) {
     ClearResponse();
     failure_ = aborted_ ? RequestFailure::kAborted : RequestFailure::kOther;
+    refusedStatus_ = 0;
     if (!request_ || sent_ || body.size() > MAXDWORD || aborted_) return false;
     sent_ = true;
     if (!ApplySettings()) return false;
@@ -423,7 +427,10 @@ class WinHttpRequestObject final : public RequestObject {
     std::optional<Text> headers = QueryHeaderLines();
     if (!headers) return false;
     std::optional<Bytes> responseBody = ReadBody(exchange, deadline);
-    if (!responseBody) return false;
+    if (!responseBody) {
+      if (exchange.failure == RequestFailure::kTooLarge) refusedStatus_ = static_cast<int>(status);
+      return false;
+    }
     status_ = static_cast<int>(status);
     headers_ = std::move(*headers);
     body_ = std::move(*responseBody);
@@ -500,6 +507,7 @@ class WinHttpRequestObject final : public RequestObject {
   Bytes body_;
   Text headers_;
   int status_ = 0;
+  int refusedStatus_ = 0;  // the status of a reply refused for its size
   RequestFailure failure_ = RequestFailure::kOther;
   std::atomic<bool> aborted_ = false;
   std::mutex exchangeMutex_;  // guards exchange_, which Abort reaches from another thread

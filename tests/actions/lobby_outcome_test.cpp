@@ -44,6 +44,7 @@ TEST(DescribeLobbyOutcome, Table) {
   const std::string refusedLine = Utf8(u8"客户端拒绝了创建房间的请求（HTTP ");
   const std::string noReason = Utf8(u8"客户端没有给出原因。");
   const std::string reasonLabel = Utf8(u8"客户端给出的原因：");
+  const std::string noAnswer = Utf8(u8"没有得到客户端的回答");
   const std::string ellipsis = Utf8(u8"…");
   const std::string serverLine = Utf8(u8"可能是服务器没有开放这个队列：客户端对这种请求回答500。");
   const std::string chinese = Repeat(Utf8(u8"房间"), 150);
@@ -194,6 +195,27 @@ TEST(DescribeLobbyOutcome, Table) {
        "",
        {Utf8(u8"客户端在15秒内没有回答，请求已放弃")},
        {refusedLine}},
+      {"a reply over the bound that made a lobby",
+       LobbyTransport::kTooLarge,
+       200,
+       "",
+       {Utf8(u8"客户端回答了创建房间的请求（HTTP 200），但回答超过了4 MB的上限，没有读取"),
+        Utf8(u8"房间应该已创建")},
+       {noAnswer}},
+      {"a refusal over the bound",
+       LobbyTransport::kTooLarge,
+       500,
+       "",
+       {refusedLine + "500" + Utf8(u8"），但回答超过了4 MB的上限"),
+        Utf8(u8"不知道客户端给出的原因")},
+       {noAnswer, serverLine}},
+      {"a reply over the bound whose status is not known",
+       LobbyTransport::kTooLarge,
+       0,
+       "",
+       {Utf8(u8"客户端回答了创建房间的请求，但回答超过了4 MB的上限，没有读取"),
+        Utf8(u8"房间可能已创建，也可能没有")},
+       {"HTTP", noAnswer}},
       {"no connection",
        LobbyTransport::kNoAnswer,
        0,
@@ -213,9 +235,11 @@ TEST(DescribeLobbyOutcome, Table) {
 
 // What the request object says, not how long it took: a refused connection may take long on a
 // loaded machine, and a deadline may pass early for a reply that drips.
-TEST(LobbyTransportOf, OnlyARequestWhoseDeadlinePassedTimedOut) {
+TEST(LobbyTransportOf, OnlyARequestWhoseDeadlinePassedTimedOutAndATooLargeReplyWasAnswered) {
   EXPECT_EQ(LobbyTransportOf(500, RequestFailure::kNone), LobbyTransport::kAnswered);
   EXPECT_EQ(LobbyTransportOf(0, RequestFailure::kTimedOut), LobbyTransport::kTimedOut);
+  EXPECT_EQ(LobbyTransportOf(0, RequestFailure::kTooLarge), LobbyTransport::kTooLarge)
+      << "the client answered, too much to read";
   for (const RequestFailure failure : {RequestFailure::kRefused, RequestFailure::kConnectionLost,
                                        RequestFailure::kAborted, RequestFailure::kOther})
     EXPECT_EQ(LobbyTransportOf(0, failure), LobbyTransport::kNoAnswer);

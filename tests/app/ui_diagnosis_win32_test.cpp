@@ -87,5 +87,55 @@ TEST(UiDiagnosis, TheSystemMenuCopiesTheClientWholeAndNoPassword) {
   EXPECT_EQ(app.Close(), 0u);
 }
 
+// Another program holds the clipboard open, as a clipboard manager does for a moment after a
+// copy. The window goes on answering while the tool waits; a clipboard let go in time gets the
+// report, one held on gets a message instead of silence.
+TEST(UiDiagnosis, ABusyClipboardIsWaitedForThenTold) {
+  App app;
+  ASSERT_NO_FATAL_FAILURE(app.Start());
+  EXPECT_EQ(app.AnswerMessage().text, L"游戏未运行");
+  // Tells whether the window answers within `milliseconds`.
+  const auto answers = [&](UINT milliseconds) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(app.window(), WM_NULL, 0, 0, SMTO_BLOCK, milliseconds, &result) != 0;
+  };
+  // Returns once the window has handled the item: its first try met the held clipboard.
+  const auto chooseTheItem = [&] {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(app.window(), WM_SYSCOMMAND, kCopyDiagnosisCommand, 0, SMTO_BLOCK,
+                               30000, &result) != 0;
+  };
+
+  {
+    SCOPED_TRACE("let go at once");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_TRUE(chooseTheItem());
+    CloseClipboard();
+    const std::optional<std::wstring> report = WaitFor(ClipboardText, 5000);
+    ASSERT_TRUE(report) << "nothing copied once the clipboard was let go";
+    EXPECT_NE(report->find(L"Tarnwick "), std::wstring::npos);
+    EXPECT_TRUE(app.NoMessageWithin(1000));
+  }
+  {
+    SCOPED_TRACE("held on");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_TRUE(chooseTheItem());
+    EXPECT_TRUE(answers(5000)) << "the window stopped for the clipboard";
+    const MessageBoxSeen seen = app.AnswerMessage(30000);
+    CloseClipboard();
+    EXPECT_EQ(
+        seen.text,
+        L"诊断信息没有复制到剪贴板：剪贴板可能正被其他程序占用。请稍后再点一次“复制诊断信息”。");
+    EXPECT_EQ(ClipboardText().value_or(L""), L"") << "the report came after the message";
+    // Chosen again, it copies.
+    EmptyTheClipboard();
+    PostMessageW(app.window(), WM_SYSCOMMAND, kCopyDiagnosisCommand, 0);
+    EXPECT_TRUE(WaitFor(ClipboardText, 5000));
+  }
+  EXPECT_EQ(app.Close(), 0u);
+}
+
 }  // namespace
 }  // namespace tarnwick

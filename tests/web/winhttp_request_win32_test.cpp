@@ -294,13 +294,18 @@ TEST_F(WebServerTest, DeadlineAndSizeBound) {
     int timeoutSeconds;
     // Nothing where the size bound and the deadline race.
     std::optional<RequestFailure> failure;
+    // The status a reply over the bound came with: the client did answer.
+    int refusedStatus = 0;
   } const cases[] = {
       {"head drips", Https("/hostile/head?drip-head=700"), 2, RequestFailure::kTimedOut},
       {"body drips", Https("/hostile/body?size=100&drip-body=700"), 2, RequestFailure::kTimedOut},
       {"handshake drips", ConcatText("https://127.0.0.1:", NumberToText(dripTlsPort_), "/"), 2,
        RequestFailure::kTimedOut},
       {"never ends", Https("/hostile/endless?endless=1"), 15, std::nullopt},
-      {"too long", Https(ConcatText("/hostile/big?size=", big)), 15, RequestFailure::kTooLarge},
+      {"too long", Https(ConcatText("/hostile/big?size=", big)), 15, RequestFailure::kTooLarge,
+       200},
+      {"too long, refused", Https(ConcatText("/hostile/big?status=500&size=", big)), 15,
+       RequestFailure::kTooLarge, 500},
   };
   const std::shared_ptr<RequestObject> object = CreateRequestObject();
   ASSERT_TRUE(object);
@@ -317,9 +322,11 @@ TEST_F(WebServerTest, DeadlineAndSizeBound) {
     EXPECT_LT(elapsedMs, c.timeoutSeconds * 1000u + 1500u) << c.name;
     if (c.failure) {
       EXPECT_EQ(object->Failure(), *c.failure) << c.name;
+      EXPECT_EQ(object->RefusedReplyStatus(), c.refusedStatus) << c.name;
     }
     const Bytes sound = Send({.url = Https("/after?body=fine"), .requestObject = object});
     EXPECT_EQ(BytesToText(sound), "fine") << c.name;
+    EXPECT_EQ(object->RefusedReplyStatus(), 0) << c.name << ": a sound reply after";
   }
   // Just within the bound is a reply like any other.
   const Bytes largest =

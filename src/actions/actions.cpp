@@ -85,8 +85,20 @@ WebRequest LobbyRequest(const ClientCredentials& credentials) {
           .headers = BuildLobbyHeaders(credentials)};
 }
 
-bool IsRefusal(const WebResponse& response) {
-  return response.status >= 400 && response.status < 600;
+// The status the client answered with, also for a reply too large to be read.
+int StatusOf(const WebResponse& response, RequestObject* object) {
+  return response.status != 0 ? response.status : (object ? object->RefusedReplyStatus() : 0);
+}
+
+bool IsRefusal(int status) {
+  return status >= 400 && status < 600;
+}
+
+LobbyOutcome OutcomeOf(const WebResponse& response, RequestObject* object) {
+  return {.transport = LobbyTransportOf(response.status,
+                                        object ? object->Failure() : RequestFailure::kOther),
+          .status = StatusOf(response, object),
+          .body = BodyText(response)};
 }
 
 Text PracticeLobbyLabel(Program& program, std::string_view reply);
@@ -194,22 +206,21 @@ void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
         bool made = false;
         try {
           WebResponse response;
-          LobbyTransport transport = LobbyTransport::kNoAnswer;
+          LobbyOutcome answer;
           for (const WebRequest& request : forms) {
             response = Send(program,
                             button == Control::按钮_5V5 ? RequestKind::kPracticeLobby
                                                         : RequestKind::kQueueLobby,
                             object, request);
-            transport = LobbyTransportOf(response.status,
-                                         object ? object->Failure() : RequestFailure::kOther);
-            if (!IsRefusal(response)) break;
+            // A refusal too large to read is a refusal all the same.
+            answer = OutcomeOf(response, object);
+            if (!IsRefusal(answer.status)) break;
           }
           made = IsSuccess(response);
           // An error reply made no lobby, whatever it holds: a 500 carrying canStartActivity
           // true is still a refusal.
           label = made ? labelFor(program, BodyText(response)) : Text(kFailedLabel);
-          outcome = DescribeLobbyOutcome(
-              {.transport = transport, .status = response.status, .body = BodyText(response)});
+          outcome = DescribeLobbyOutcome(answer);
           if (made && filling)
             outcome += "\n" + FillWithBots(program, object, pair, ref, BodyText(response), *filling,
                                            label);

@@ -31,6 +31,8 @@ constexpr std::string_view kStartTimedOutAfter =
     "秒内没有回答，请求已放弃；可能已开始选英雄，也可能没有。";
 constexpr std::string_view kStartNoAnswer =
     "没有得到客户端的回答：连接被拒绝或中断，游戏客户端可能已经关闭。";
+constexpr std::string_view kStartTooLarge =
+    "客户端回答了开始游戏的请求，但回答超过了4 MB的上限，没有读取：不知道是否已开始。";
 
 constexpr std::string_view kAddedBefore = "已添加";
 constexpr std::string_view kAddedMiddle = "个电脑，共需";
@@ -44,6 +46,8 @@ constexpr std::string_view kBotRefusedAfter = "），其余的没有添加。";
 constexpr std::string_view kBotTimedOutAfter = "秒内没有回答添加电脑的请求，其余的没有添加。";
 constexpr std::string_view kBotNoAnswer =
     "添加电脑时没有得到客户端的回答：连接被拒绝或中断，其余的没有添加。";
+constexpr std::string_view kBotTooLarge =
+    "添加电脑时客户端的回答超过了4 MB的上限，没有读取，其余的没有添加。";
 
 constexpr std::string_view kLineBreak = "\r\n";
 
@@ -144,6 +148,8 @@ std::string DescribeStartOutcome(const LobbyOutcome& outcome) {
              Utf8Of(kStartTimedOutAfter);
     case LobbyTransport::kNoAnswer:
       return Utf8Of(kStartNoAnswer);
+    case LobbyTransport::kTooLarge:
+      return Utf8Of(kStartTooLarge);
     case LobbyTransport::kAnswered:
       break;
   }
@@ -177,6 +183,9 @@ std::string DescribeBotFilling(const BotFillOutcome& outcome) {
       break;
     case LobbyTransport::kNoAnswer:
       text += Utf8Of(kBotNoAnswer);
+      break;
+    case LobbyTransport::kTooLarge:
+      text += Utf8Of(kBotTooLarge);
       break;
     case LobbyTransport::kAnswered:
       text += Utf8Of(kBotRefusedBefore) + std::to_string(outcome.added + 1) +

@@ -1,7 +1,7 @@
 #include "actions/actions.h"
 
 #include <array>
-#include <ctime>
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -110,12 +110,14 @@ struct BotFilling {
   std::vector<BotChampion> champions;
 };
 
-// A fresh botUuid: unique among the bots of a lobby, which is all the client asks of it.
+// A fresh botUuid: unique among the bots of a lobby, which is all the client asks of it. Seeded
+// from where the system placed this program's data, which differs between its runs; nothing
+// here needs to be secret.
 std::string NewBotUuid() {
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
-  static std::mt19937_64 random(static_cast<std::uint64_t>(std::time(nullptr)) * 1000003u ^
-                                static_cast<std::uint64_t>(std::clock()));
+  static std::mt19937_64 random(
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&mutex)));
   std::array<std::uint8_t, 16> bytes{};
   for (std::size_t i = 0; i < bytes.size(); i += 8) {
     const std::uint64_t value = random();

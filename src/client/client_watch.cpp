@@ -136,7 +136,20 @@ void ClientWatch::OnLockfileChanged() {
   if (changeQueued_.exchange(true)) return;
   program_.services.RunOnWindowThread([this] {
     changeQueued_ = false;
-    if (state_ == State::kFollowing || state_ == State::kRereading) Recheck();
+    if (state_ != State::kFollowing && state_ != State::kRereading) return;
+    // A lockfile that still names the followed process costs one read of it, not a look at
+    // every process: written again as it was (a client touches it while it runs), nothing
+    // changes; with another pair, the client's API has started again.
+    if (state_ == State::kFollowing && client_.source == PairSource::kLockfile) {
+      const LockfileRead read = ReadLockfileAt(program_.files, client_.lockfilePath);
+      if (read.record && read.record->processId == client_.process.processId) {
+        if (read.record->credentials == *client_.credentials) return;
+        FoundClient renewed = client_;
+        renewed.credentials = read.record->credentials;
+        return Renew(renewed);
+      }
+    }
+    Recheck();
   });
 }
 

@@ -699,8 +699,8 @@ TEST(ClientWatch, ANewerUiProcessWithAnotherPairIsTakenWhileTheOlderRuns) {
     ASSERT_EQ(fake.Pair(), (ClientCredentials{"1111", "first"}));
     EXPECT_EQ(fake.watch.state(), ClientWatch::State::kFollowing);
 
-    const ClientCredentials newer = samePair ? ClientCredentials{"1111", "first"}
-                                             : ClientCredentials{"3333", "newer"};
+    const ClientCredentials newer =
+        samePair ? ClientCredentials{"1111", "first"} : ClientCredentials{"3333", "newer"};
     fake.RunUi(22, PairFor(newer.clientPort, newer.clientPassword, R"("--app-pid=7")"));
     fake.Look();
     EXPECT_EQ(fake.Pair(), newer);
@@ -813,6 +813,16 @@ TEST(ClientWatch, TheSystemTellsOfTheFollowedClientsLockfileInsteadOfATimer) {
     EXPECT_EQ(fake.watch.followed(), 7u);
     EXPECT_TRUE(fake.LabelsAtStart()) << "the new pair is a new client";
     EXPECT_EQ(FakeProgram::fetched.back(), (ClientCredentials{"6000", "new"}));
+
+    // Written again as it is: one read of it, no look at the processes, the session goes on.
+    const int walks = fake.processes.walks;
+    const std::size_t fetches = FakeProgram::fetched.size();
+    fake.files.watched[lockfile]();
+    fake.services.RunWindowRoutines();
+    EXPECT_EQ(fake.files.reads.size(), reads + 2);
+    EXPECT_EQ(fake.processes.walks, walks);
+    EXPECT_EQ(FakeProgram::fetched.size(), fetches);
+    EXPECT_EQ(fake.sessionHost.ended, 1);
   }
   // Without a handle to wait on for its exit, the client is looked at on the timer.
   WatchedClient fake;

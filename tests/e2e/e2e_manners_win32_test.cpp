@@ -90,7 +90,9 @@ class Manners : public EndToEnd {
       EXPECT_EQ(place.left, planned.x);
       EXPECT_EQ(place.top, planned.y);
       EXPECT_EQ(place.right - place.left, planned.width);
-      EXPECT_EQ(place.bottom - place.top, planned.height);
+      // A drop-down's height is its field's, made from the font: give or take Wine's two pixels.
+      EXPECT_NEAR(place.bottom - place.top, planned.height,
+                  row.kind == ControlKind::kDropDown ? 2 : 0);
       EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= client.right &&
                   place.bottom <= client.bottom)
           << "outside the client area";

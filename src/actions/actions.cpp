@@ -206,6 +206,7 @@ void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
         Text label;
         std::string outcome;
         bool made = false;
+        bool answered = false;
         try {
           WebResponse response;
           LobbyOutcome answer;
@@ -219,13 +220,14 @@ void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
             if (!IsRefusal(answer.status)) break;
           }
           made = IsSuccess(response);
+          answered = answer.transport != LobbyTransport::kNoAnswer;
           // An error reply made no lobby, whatever it holds: a 500 carrying canStartActivity
           // true is still a refusal.
           label = made ? labelFor(program, BodyText(response)) : Text(kFailedLabel);
           outcome = DescribeLobbyOutcome(answer);
           if (made && filling)
-            outcome += "\n" + FillWithBots(program, object, pair, ref, BodyText(response), *filling,
-                                           label);
+            outcome += "\r\n" + FillWithBots(program, object, pair, ref, BodyText(response),
+                                             *filling, label);
         } catch (...) {
           // Memory ran out on the reply: the user still gets the failure and the button.
           label = kFailedLabel;
@@ -233,8 +235,9 @@ void SendLobbyRequest(Program& program, Sessions& sessions, Control button,
         }
         Deliver(program.services, ref,
                 [&program, &sessions, ref, label = std::move(label), outcome = std::move(outcome),
-                 made](ClientSession& session) mutable {
+                 made, answered](ClientSession& session) mutable {
                   program.services.SetControlText(Control::标签_当前ID, label);
+                  if (!answered && !outcome.empty()) outcome += WhyNoAnswer(session);
                   session.lobbyTip = std::move(outcome);
                   session.requestOut = false;
                   if (made) session.lobbyMade = true;

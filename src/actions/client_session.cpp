@@ -17,6 +17,9 @@ namespace {
 constexpr std::string_view kNoBotsItem = "不加电脑";
 constexpr std::string_view kBotsLoadingTip = "正在读取游戏客户端提供的电脑…";
 constexpr std::string_view kNoBotsTip = "游戏客户端没有提供电脑";
+constexpr std::string_view kWindowClosed =
+    "游戏客户端的窗口已关闭：客户端在窗口关闭后换了端口，或已不再回答；新的端口要等它的窗口再次"
+    "打开后才能知道。";
 
 // Once per session, in the background: a click never waits for it.
 void AskQueues(Program& program, ClientSession& session, SessionRef ref) {
@@ -88,6 +91,10 @@ void AskBots(Program& program, ClientSession& session, SessionRef ref) {
 
 }  // namespace
 
+std::string WhyNoAnswer(const ClientSession& session) {
+  return session.windowClosed ? "\r\n" + AnsiToUtf8(kWindowClosed) : std::string();
+}
+
 std::string_view BotsTip(const ClientSession* session) {
   if (!session || session->botsLoading || !session->botsAsked) return kBotsLoadingTip;
   return session->difficulties.empty() ? kNoBotsTip : std::string_view();
@@ -124,6 +131,10 @@ void Sessions::EndSession() {
 
 void Sessions::ReadPlayerAgain() {
   if (current_) ReadPlayer(current_);
+}
+
+void Sessions::WindowClosed(bool closed) {
+  if (current_) current_->windowClosed = closed;
 }
 
 void Sessions::ReadPlayer(SessionRef session, std::function<void()> done) {

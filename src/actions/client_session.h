@@ -50,6 +50,8 @@ class ClientSession {
   std::string lobbyTip;
   // A lobby, bots or start request of the tool is on its way.
   bool requestOut = false;
+  // The client's window, whose UI process gave the pair, has closed while the client runs.
+  bool windowClosed = false;
 
  private:
   FoundClient client_;
@@ -57,6 +59,10 @@ class ClientSession {
 };
 
 using SessionRef = std::weak_ptr<ClientSession>;
+
+// What 创建状态's tooltip adds to a request the client did not answer while its window is
+// closed, in UTF-8: why, in a player's words.
+std::string WhyNoAnswer(const ClientSession& session);
 
 // The 电脑 drop-down's tooltip, in code page 936: that the bots are still being read, or that
 // the client offers none; empty when it offers some.
@@ -83,6 +89,7 @@ class Sessions final : public SessionHost {
   void BeginSession(const FoundClient& client) override;
   void EndSession() override;
   void ReadPlayerAgain() override;
+  void WindowClosed(bool closed) override;
 
   // The window's thread only: the session of the client followed; null when none is.
   ClientSession* current() const { return current_.get(); }

@@ -160,6 +160,8 @@ void ClientWatch::OnPairProcessExited(const ListedProcess& process) {
   pairProcessWatch_.reset();
   endedPairProcess_ = process;
   Recheck();
+  if (state_ == State::kRereading && endedPairProcess_ == process && program_.sessions)
+    program_.sessions->WindowClosed(true);
 }
 
 bool ClientWatch::FromEndedProcess(const FoundClient& client) const {
@@ -272,6 +274,7 @@ void ClientWatch::Recheck() {
 
 void ClientWatch::KeepFollowing(const FoundClient& client) {
   state_ = State::kFollowing;
+  if (endedPairProcess_.processId != 0 && program_.sessions) program_.sessions->WindowClosed(false);
   endedPairProcess_ = {};
   client_.source = client.source;
   if (client.pairProcess != client_.pairProcess || !pairProcessWatch_)

@@ -68,6 +68,10 @@ class SessionHost {
   virtual void EndSession() = 0;
   // A click loaded the followed client again: its player is read again.
   virtual void ReadPlayerAgain() = 0;
+  // The UI process whose line gave the followed client's pair, the client's window, has ended
+  // while the client runs on (`closed`): its API may still answer that pair, but a new one is
+  // not known until the window opens again. Or a new window has given the same pair again.
+  virtual void WindowClosed(bool closed) = 0;
 };
 
 // Reads the players of clients other than the one followed, for 获取's menu of several.

@@ -313,5 +313,20 @@ TEST(LobbyTip, WordsAndLabelGoWithTheirClient) {
   }
 }
 
+// A request the client did not answer while its window is closed says why: the client may
+// have moved its API, and its new port is not known until the window opens again.
+TEST(LobbyTip, NoAnswerWhileTheClientsWindowIsClosedSaysWhy) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "window closed" : "window open");
+    FakeClient client;
+    client.sessions.WindowClosed(closed);
+    client.answers.emplace_back(0, Bytes{});
+    client.Click(CreateLobbyByQueue);
+    const std::string& tip = client.sessions.current()->lobbyTip;
+    EXPECT_NE(tip.find(Utf8(u8"没有得到客户端的回答")), std::string::npos) << tip;
+    EXPECT_EQ(tip.find(Utf8(u8"窗口已关闭")) != std::string::npos, closed) << tip;
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -716,6 +716,46 @@ TEST(ClientWatch, ANewerUiProcessWithAnotherPairIsTakenWhileTheOlderRuns) {
   }
 }
 
+// The client's window closes while the client runs (its own setting during a game): its UI
+// process ends, and the pair it gave is the one its API still answers. The labels stay, a
+// click uses that pair, and the window's return with the same pair changes nothing.
+TEST(ClientWatch, TheClientsWindowClosedKeepsItsPairForClicks) {
+  TwoStarting fake;
+  fake.RunUi(20, PairFor("1111", "first", R"("--app-pid=7")"));
+  OnMainWindowCreated(fake.program, fake.watch);
+  ASSERT_EQ(fake.Pair(), (ClientCredentials{"1111", "first"}));
+  for (const Control label : {Control::标签_名, Control::标签_等级, Control::标签_经验})
+    fake.services.texts[label] = "shown";
+
+  fake.processes.End(20);
+  fake.services.RunWindowRoutines();
+  EXPECT_EQ(fake.watch.state(), ClientWatch::State::kRereading);
+  EXPECT_TRUE(fake.sessionHost.windowClosed);
+  EXPECT_EQ(fake.sessionHost.ended, 0);
+  EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
+  const int walks = fake.processes.walks;
+  const std::optional<ClientCredentials> clicked = LoadClientCredentials(fake.program);
+  EXPECT_EQ(clicked, (ClientCredentials{"1111", "first"}));
+  EXPECT_TRUE(fake.services.messages.empty()) << "not a client still starting";
+  EXPECT_EQ(fake.processes.walks, walks) << "the click looked at the processes";
+
+  // The window opens again with the same pair: nothing changes.
+  fake.RunUi(21, PairFor("1111", "first", R"("--app-pid=7")"));
+  fake.Look();
+  EXPECT_EQ(fake.watch.state(), ClientWatch::State::kFollowing);
+  EXPECT_FALSE(fake.sessionHost.windowClosed);
+  EXPECT_EQ(fake.sessionHost.ended, 0);
+  EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
+
+  // Closed again, then opened with another pair: that is the client's pair from now on.
+  fake.processes.End(21);
+  fake.services.RunWindowRoutines();
+  fake.RunUi(22, PairFor("2222", "second", R"("--app-pid=7")"));
+  fake.Look();
+  EXPECT_EQ(fake.Pair(), (ClientCredentials{"2222", "second"}));
+  EXPECT_EQ(fake.sessionHost.ended, 1);
+}
+
 // Names and folders from outside show in 获取's menu as they are written: '&' would make a
 // mnemonic of the next character, a tab would push the rest to the accelerator column, and a
 // line break would show as a box.

@@ -220,6 +220,8 @@ class FakeSessionHost : public SessionHost {
   void ReadPlayerAgain() override {
     if (current) reads_.push_back(*current);
   }
+  bool windowClosed = false;
+  void WindowClosed(bool closed) override { windowClosed = closed; }
 
  private:
   WindowServices& services_;

@@ -319,6 +319,26 @@ int wmain(int argc, wchar_t** argv) {
     queueWorkingSetMb = PeakWorkingSetMb(started.process.get());
   }
 
+  // A practice click that fills the lobby with nine bots, 5v5 with the player, to its label:
+  // the label shows once the last bot is in and the lobby has been read again.
+  std::vector<double> botClicks;
+  if (window) {
+    HWND bots = GetDlgItem(window, kBotsDropDown);
+    HWND teamSize = GetDlgItem(window, kTeamSizeBox);
+    // The client's bots are read once it has answered with its player.
+    if (PollUntil([&] { return SendMessageW(bots, CB_GETCOUNT, 0, 0) > 1; }, 10000)) {
+      SendMessageW(bots, CB_SETCURSEL, 1, 0);
+      SendMessageTimeoutW(teamSize, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"5"), SMTO_BLOCK, 5000,
+                          nullptr);
+      for (int i = 0; i < runs + 1; ++i) {
+        const double click = TimeClick(controls);
+        if (click < 0) break;
+        botClicks.push_back(click);
+      }
+      SendMessageW(bots, CB_SETCURSEL, 0, 0);
+    }
+  }
+
   // Following the client: its exit, then its start.
   std::vector<double> exits, starts;
   if (window && !simDir.empty()) {
@@ -366,6 +386,12 @@ int wmain(int argc, wchar_t** argv) {
     Row("practice lobby click to label, later", later,
         Median(std::vector<double>(workerFloorClicks.begin() + 1, workerFloorClicks.end())),
         "plain window, on a worker");
+  }
+  if (botClicks.size() > 1 && clicks.size() > 1) {
+    Row("practice lobby click with nine bots, to label",
+        Median(std::vector<double>(botClicks.begin() + 1, botClicks.end())),
+        Median(std::vector<double>(clicks.begin() + 1, clicks.end())),
+        "the practice click without bots");
   }
   if (layer.size() > 1 && kept.size() > 1) {
     Row("a lobby POST alone, the tool's request layer",

@@ -18,6 +18,8 @@ namespace tarnwick::bench {
 // The tool's control IDs that the benchmarks click and read.
 inline constexpr int kStatusLabel = 1018;
 inline constexpr int kPracticeButton = 1022;
+inline constexpr int kTeamSizeBox = 1021;
+inline constexpr int kBotsDropDown = 1024;
 
 // The port and password the way the tool reads them; empty when the lockfile gives none.
 inline ClientCredentials ReadLockfile(const std::wstring& path) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "actions/shown_text.h"
 #include "json/json_reader.h"
 #include "text/codepage.h"
 #include "web/size_limits.h"
@@ -56,77 +57,6 @@ constexpr KnownReason kKnownReasons[] = {
 constexpr std::string_view kServerError = "可能是服务器没有开放这个队列：客户端对这种请求回答500。";
 
 constexpr std::string_view kLineBreak = "\r\n";
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The code point that starts at `text[offset]` and its length; an invalid sequence is one
-// byte that stands for U+FFFD.
-std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t offset) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return {0xFFFD, 1};
-  }
-  if (offset + length > text.size()) return {0xFFFD, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
-  return {cp, length};
-}
-
-// Characters that would move or break the tooltip's lines rather than show: the C0 and C1
-// controls, the line and paragraph separators and the direction controls.
-bool IsControl(char32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
-         (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069);
-}
-
-// The reason as the tooltip shows it: at most kMaxReasonCharacters characters, cut between
-// two of them with an ellipsis after, controls shown as spaces, invalid bytes as U+FFFD.
-std::string ShownReason(std::string_view reason) {
-  std::string shown;
-  std::size_t characters = 0;
-  for (std::size_t offset = 0; offset < reason.size();) {
-    if (characters == kMaxReasonCharacters) {
-      shown += kEllipsis;
-      break;
-    }
-    const auto [cp, length] = DecodeUtf8(reason, offset);
-    if (IsControl(cp)) {
-      shown += ' ';
-    } else if (cp == 0xFFFD && length == 1) {
-      shown += kReplacement;
-    } else {
-      shown += reason.substr(offset, length);
-    }
-    offset += length;
-    ++characters;
-  }
-  return shown;
-}
-
-// The error reply's `message`, else its `errorCode`: whichever is a text that is not empty.
-std::optional<std::string> ReasonOf(const std::optional<Json>& reply) {
-  if (!reply) return std::nullopt;
-  for (const std::string_view member : {"message", "errorCode"}) {
-    std::optional<std::string> text = StringMember(*reply, member);
-    if (text && !text->empty()) return text;
-  }
-  return std::nullopt;
-}
 
 std::string_view ExplanationOf(int status, const std::optional<Json>& reply) {
   if (reply && reply->is_object()) {
@@ -158,9 +88,9 @@ std::string DescribeRefusal(int status, const std::optional<Json>& reply) {
   text += std::to_string(status);
   text += Utf8Of(kRefusedAfter);
   text += kLineBreak;
-  if (const std::optional<std::string> reason = ReasonOf(reply)) {
+  if (const std::optional<std::string> reason = reply ? ReasonOf(*reply) : std::nullopt) {
     text += Utf8Of(kReasonLabel);
-    text += ShownReason(*reason);
+    text += ShownClientText(*reason, kMaxReasonCharacters);
   } else {
     text += Utf8Of(kNoReason);
   }
@@ -191,6 +121,14 @@ std::string DescribeTooLarge(int status) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReasonOf(const Json& reply) {
+  for (const std::string_view member : {"message", "errorCode"}) {
+    std::optional<std::string> text = StringMember(reply, member);
+    if (text && !text->empty()) return text;
+  }
+  return std::nullopt;
+}
 
 LobbyTransport LobbyTransportOf(int status, RequestFailure failure) {
   if (status != 0) return LobbyTransport::kAnswered;

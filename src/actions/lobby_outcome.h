@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "client/client_state.h"
+#include "json/json_reader.h"
 #include "web/request_object.h"
 
 namespace tarnwick {
@@ -32,6 +33,10 @@ inline constexpr std::size_t kMaxReasonCharacters = 200;
 // No text DescribeLobbyOutcome gives is longer: the fixed lines and a reason of four-byte
 // characters.
 inline constexpr std::size_t kMaxOutcomeBytes = 2048;
+
+// The client's own reason in its error reply: its `message`, else its `errorCode`, whichever is
+// a text that is not empty; as the client wrote it.
+std::optional<std::string> ReasonOf(const Json& reply);
 
 // The transport of a request that answered `status` (0: none), its request object saying
 // `failure` when there is none: only a request whose deadline passed timed out, and one whose

@@ -62,13 +62,8 @@ std::optional<Json> ReadReply(std::string_view body) {
 // The error reply's `message`, else its `errorCode`: whichever is a text that is not empty.
 std::string ReasonLine(std::string_view body) {
   const std::optional<Json> reply = ReadJson(body, {.maxBytes = kMaxReplyBytes});
-  if (reply) {
-    for (const std::string_view member : {"message", "errorCode"}) {
-      const std::optional<std::string> text = StringMember(*reply, member);
-      if (text && !text->empty())
-        return Utf8Of(kReasonLabel) + ShownClientText(*text, kMaxReasonCharacters);
-    }
-  }
+  if (const std::optional<std::string> reason = reply ? ReasonOf(*reply) : std::nullopt)
+    return Utf8Of(kReasonLabel) + ShownClientText(*reason, kMaxReasonCharacters);
   return Utf8Of(kNoReason);
 }
 

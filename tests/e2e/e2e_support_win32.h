@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace tarnwick {
 inline constexpr int kPathBox = 1002, kLocate = 1003, kName = 1006, kLevel = 1008,
                      kExperience = 1010, kInit = 1011, kQueueBox = 1013, kQueueButton = 1014,
                      kLobbyNameBox = 1016, kStatus = 1018, kQueueList = 1019, kTeamSizeBox = 1021,
-                     kPracticeButton = 1022;
+                     kPracticeButton = 1022, kBotsBox = 1024, kStartButton = 1025;
 inline constexpr wchar_t kNotRunning[] = L"游戏未运行";
 inline constexpr wchar_t kLockfileError[] = L"lockfile文件读取错误";
 inline constexpr wchar_t kClientStarting[] =
@@ -107,6 +108,18 @@ inline std::string EncodeBase64(const std::string& bytes) {
     for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(value >> (18 - 6 * k)) & 63] : '=';
   }
   return out;
+}
+
+// A window's text, however long: WindowText stops at 1023 characters.
+inline std::wstring WholeText(HWND window) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000, &length);
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_BLOCK, 5000, &copied);
+  text.resize(std::min<std::size_t>(copied, length));
+  return text;
 }
 
 struct LoggedRequest {
@@ -200,6 +213,7 @@ class Simulator {
     DeleteFileW((dir_ + L"\\requests.log").c_str());
     DeleteFileW((dir_ + L"\\lobby.json").c_str());
     DeleteFileW((dir_ + L"\\lobbies.log").c_str());
+    DeleteFileW((dir_ + L"\\bots.log").c_str());
   }
   // The lobby requests in the order the client answered them: its status and the body.
   std::vector<std::pair<int, std::string>> LobbyAnswers() const {
@@ -243,6 +257,38 @@ class Simulator {
       return !path.empty() && r.target.substr(0, r.target.find('?')) != path;
     });
     return requests;
+  }
+  // The bot requests and starts of champion select, in the order the client answered them.
+  struct BotLogLine {
+    bool start = false;  // a start of champion select, else a bot request
+    int status = 0;
+    nlohmann::json body;  // the bot request's, parsed
+  };
+  std::vector<BotLogLine> BotLog() const {
+    std::vector<BotLogLine> lines;
+    std::istringstream log(ReadWholeFile(dir_ + L"\\bots.log").value_or(""));
+    std::string kind, body;
+    int status = 0;
+    for (std::string line; std::getline(log, line);) {
+      std::istringstream words(line);
+      body.clear();
+      if (!(words >> kind >> status)) continue;
+      words >> body;
+      lines.push_back({.start = kind == "start",
+                       .status = status,
+                       .body = nlohmann::json::parse(FromHex(body), nullptr, false)});
+    }
+    return lines;
+  }
+  std::size_t BotRequests() const {
+    std::size_t count = 0;
+    for (const BotLogLine& line : BotLog()) count += !line.start;
+    return count;
+  }
+  // The last lobby the client made, as it is now.
+  nlohmann::json Lobby() const {
+    return nlohmann::json::parse(ReadWholeFile(dir_ + L"\\lobby.json").value_or(""), nullptr,
+                                 false);
   }
   // The name of the last lobby the client made, in UTF-8.
   std::optional<std::string> LobbyName() const {
@@ -301,6 +347,31 @@ class EndToEnd : public testing::Test {
     return app_.Text(kStatus);
   }
 
+  // The tooltip of 创建状态, as it shows when the mouse rests on the label: after half a
+  // second's rest, and never for an empty text. Empty when none shows within `milliseconds`.
+  std::wstring StatusTip(DWORD milliseconds) {
+    const HWND label = app_.Control(kStatus);
+    RECT place{};
+    GetWindowRect(label, &place);
+    SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    // The window hands its tooltip the mouse's messages as its loop takes them.
+    PostMessageW(label, WM_MOUSEMOVE, 0,
+                 MAKELPARAM((place.right - place.left) / 2, (place.bottom - place.top) / 2));
+    DWORD processId = 0;
+    GetWindowThreadProcessId(app_.window(), &processId);
+    const HWND tip = WaitFor(
+        [&]() -> HWND {
+          for (HWND w : TopWindows(processId, L"tooltips_class32"))
+            if (!WindowText(w).empty()) return w;
+          return nullptr;
+        },
+        milliseconds);
+    const std::wstring text = tip ? WholeText(tip) : L"";
+    // The mouse leaves, and the tooltip with it: the next look starts from none.
+    SetCursorPos(0, 0);
+    if (tip) WaitFor([&] { return !IsWindowVisible(tip); }, 5000);
+    return text;
+  }
   // Clicks `button`, which opens a menu, and presses `keys` in it.
   bool ChooseFromMenu(int button, std::initializer_list<WPARAM> keys) {
     app_.Click(button);

@@ -117,8 +117,10 @@
 // The control file is DIR/control; write it elsewhere and rename it into place. Every API
 // start writes the lockfile's host path to DIR/lockfile-path. Every API
 // request is appended to DIR/requests.log as "request METHOD TARGET", "header LINE" lines,
-// "body HEX" and "end"; the last lobby made is in DIR/lobby.json, and every lobby request's
-// answer in DIR/lobbies.log as "STATUS BODYHEX", one line each, in the order answered.
+// "body HEX" and "end"; the last lobby made is in DIR/lobby.json (with the bots added since),
+// every lobby request's answer in DIR/lobbies.log as "STATUS BODYHEX", one line each, in the
+// order answered, and in DIR/bots.log each bot request as "bot STATUS BODYHEX" and each start
+// of champion select as "start STATUS".
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <poll.h>

@@ -122,7 +122,7 @@ std::optional<StartReply> ReadStartReply(std::string_view utf8) {
     if (start.failedPlayers.size() == kMaxFailedPlayersKept) continue;
     start.failedPlayers.push_back(
         {.name = TextMember(entry, "summonerName", kMaxFailedNameCharacters),
-         .reason = TextMember(entry, "reason", kMaxReasonCharacters),
+         .reason = TextMember(entry, "reason", kMaxFailedReasonCharacters),
          .summonerId = CountMember(entry, "summonerId").value_or(0)});
   }
   return start;

@@ -18,9 +18,11 @@ inline constexpr std::string_view kStartChampSelectPath =
 
 // Of the players the client says kept the lobby from starting, this many are kept, their
 // names cut after kMaxFailedNameCharacters characters and their reasons after
-// kMaxReasonCharacters.
-inline constexpr std::size_t kMaxFailedPlayersKept = 5;
+// kMaxFailedReasonCharacters: so that the tooltip, which shows 1023 UTF-16 units at most, holds
+// them all and the count of the rest, in any script.
+inline constexpr std::size_t kMaxFailedPlayersKept = 3;
 inline constexpr std::size_t kMaxFailedNameCharacters = 40;
+inline constexpr std::size_t kMaxFailedReasonCharacters = 100;
 
 struct FailedPlayer {
   // As the tooltip shows them (ShownClientText): UTF-8, bounded, controls as spaces.

@@ -35,6 +35,23 @@ constexpr UINT kGetDpiScaledSizeMessage = 0x02E4;  // WM_GETDPISCALEDSIZE
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
+// A tooltip shows at most this many UTF-16 units of its text, and cuts the rest without a mark.
+constexpr std::size_t kMaxTipUnits = 1023;
+
+// Words longer than a tooltip shows end at their last whole line that fits, with an ellipsis
+// on a line of its own, rather than in the middle of a character or a word.
+std::wstring FitTip(std::wstring text) {
+  if (text.size() <= kMaxTipUnits) return text;
+  constexpr wchar_t kCut[] = {L'\r', L'\n', wchar_t{0x2026}, L'\0'};
+  constexpr std::size_t kCutUnits = std::size(kCut) - 1;
+  const std::size_t line = text.rfind(L"\r\n", kMaxTipUnits - kCutUnits);
+  std::size_t keep = line == std::wstring::npos ? kMaxTipUnits - kCutUnits : line;
+  if (keep > 0 && IS_HIGH_SURROGATE(text[keep - 1])) --keep;
+  text.resize(keep);
+  text += kCut;
+  return text;
+}
+
 // Every lobby click fetches the profile again, mostly to the same texts: a label that would
 // not change is not redrawn.
 void SetTextIfChanged(HWND item, const std::wstring& text) {
@@ -278,7 +295,7 @@ std::wstring MainWindow::TipFor(HWND control) {
   }
   if (const ClientSession* session = sessions_->current();
       session && control == Item(Control::标签_当前ID) && !session->lobbyTip.empty())
-    return WideFromUtf8(session->lobbyTip);
+    return FitTip(WideFromUtf8(session->lobbyTip));
   return WholeTextTip(control);
 }
 
@@ -359,6 +376,19 @@ void MainWindow::SetItemChoices(Control control, std::vector<std::wstring> items
   }
   HWND item = Item(control);
   if (!item) return;
+  // Every client's end puts the drop-down back: one that holds its start text already is left
+  // as it is, unredrawn.
+  if (SendMessageW(item, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(items.size()) &&
+      SendMessageW(item, CB_GETCURSEL, 0, 0) == 0) {
+    bool same = true;
+    for (std::size_t i = 0; same && i < items.size(); ++i) {
+      const LRESULT length = SendMessageW(item, CB_GETLBTEXTLEN, i, 0);
+      std::wstring shown(length > 0 ? static_cast<std::size_t>(length) : 0, L'\0');
+      if (length > 0) SendMessageW(item, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(shown.data()));
+      same = length != CB_ERR && shown == items[i];
+    }
+    if (same) return;
+  }
   SendMessageW(item, CB_RESETCONTENT, 0, 0);
   for (const std::wstring& text : items)
     SendMessageW(item, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));

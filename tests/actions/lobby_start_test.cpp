@@ -77,7 +77,8 @@ TEST(ReadStartReply, FiftyPlayersWithLongReasonsAreBounded) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->failedCount, 50u);
   ASSERT_EQ(reply->failedPlayers.size(), kMaxFailedPlayersKept);
-  EXPECT_EQ(reply->failedPlayers[0].reason, std::string(kMaxReasonCharacters, 'r') + Utf8(u8"…"));
+  EXPECT_EQ(reply->failedPlayers[0].reason,
+            std::string(kMaxFailedReasonCharacters, 'r') + Utf8(u8"…"));
   const Json longName = {
       {"failedPlayers", Json::array({{{"summonerName", std::string(100, 'n')}}})},
       {"success", false}};
@@ -106,9 +107,9 @@ TEST(DescribeStartOutcome, Table) {
        {u8"客户端没有开始选英雄。", u8"\r\n李四：NOT_READY",
         u8"\r\n召唤师ID 77：客户端没有给出原因。"},
        false},
-      {"fifty: five shown and the rest counted",
+      {"fifty: three shown and the rest counted",
        Answered(200, fifty),
-       {u8"p4：rrr", u8"另有45名玩家没有列出。"},
+       {u8"p2：rrr", u8"另有47名玩家没有列出。"},
        false},
       {"an unreadable success", Answered(200, "ok"), {u8"读不懂"}, false},
       {"refused with the client's reason",
@@ -127,8 +128,29 @@ TEST(DescribeStartOutcome, Table) {
       EXPECT_NE(text.find(Utf8(part)), std::string::npos) << c.what << ": " << text;
     EXPECT_EQ(StartedChampSelect(c.outcome), c.started) << c.what;
   }
-  // The sixth player of fifty is not named.
-  EXPECT_EQ(DescribeStartOutcome(Answered(200, fifty)).find("p5"), std::string::npos);
+  // The fourth player of fifty is not named, and the whole text fits a tooltip in any script.
+  EXPECT_EQ(DescribeStartOutcome(Answered(200, fifty)).find("p3"), std::string::npos);
+}
+
+// A tooltip shows 1023 UTF-16 units at most: the start's words fit it whole, its last line the
+// count of the players not listed, with names and reasons of characters that take two units.
+TEST(DescribeStartOutcome, FitsATooltipInAnyScript) {
+  const std::string wide = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+  Json players = Json::array();
+  std::string name, reason;
+  for (int i = 0; i < 500; ++i) name += wide;
+  for (int i = 0; i < 5000; ++i) reason += wide;
+  for (int i = 0; i < 50; ++i) players.push_back({{"summonerName", name}, {"reason", reason}});
+  const std::string reply = WriteJson({{"failedPlayers", players}, {"success", false}});
+  const std::string text =
+      DescribeStartOutcome({.transport = LobbyTransport::kAnswered, .status = 200, .body = reply});
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  EXPECT_LE(units, 1023u);
+  EXPECT_TRUE(text.ends_with(Utf8(u8"另有47名玩家没有列出。"))) << text;
 }
 
 TEST(DescribeBotFilling, Table) {

@@ -301,6 +301,31 @@ class EndToEnd : public testing::Test {
     return app_.Text(kStatus);
   }
 
+  // The tooltip of 创建状态, as it shows when the mouse rests on the label: after half a
+  // second's rest, and never for an empty text. Empty when none shows within `milliseconds`.
+  std::wstring StatusTip(DWORD milliseconds) {
+    const HWND label = app_.Control(kStatus);
+    RECT place{};
+    GetWindowRect(label, &place);
+    SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    // The window hands its tooltip the mouse's messages as its loop takes them.
+    PostMessageW(label, WM_MOUSEMOVE, 0,
+                 MAKELPARAM((place.right - place.left) / 2, (place.bottom - place.top) / 2));
+    DWORD processId = 0;
+    GetWindowThreadProcessId(app_.window(), &processId);
+    const HWND tip = WaitFor(
+        [&]() -> HWND {
+          for (HWND w : TopWindows(processId, L"tooltips_class32"))
+            if (!WindowText(w).empty()) return w;
+          return nullptr;
+        },
+        milliseconds);
+    const std::wstring text = tip ? WindowText(tip) : L"";
+    // The mouse leaves, and the tooltip with it: the next look starts from none.
+    SetCursorPos(0, 0);
+    if (tip) WaitFor([&] { return !IsWindowVisible(tip); }, 5000);
+    return text;
+  }
   // Clicks `button`, which opens a menu, and presses `keys` in it.
   bool ChooseFromMenu(int button, std::initializer_list<WPARAM> keys) {
     app_.Click(button);

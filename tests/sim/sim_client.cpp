@@ -108,6 +108,13 @@
 //                        (with its line naming the old pair) until ui-old-end or the client's
 //                        end, as a UI process restarting before its predecessor has exited
 //   ui-old-end           the UI process that ui-restart-overlap left running ends
+//   ui-close             the client's window is closed: its UI processes end (one still due
+//                        under ui-delay-ms does not start), while the client's process and its
+//                        API run on with the same port and password, and its lockfile, if it
+//                        writes one, stays; DIR/ui-command-line keeps the last line
+//   ui-open              the window opens again: a UI process starts with the pair the API has
+//                        now (the same, unless api-restart moved it meanwhile, which nothing
+//                        else tells of where the client writes no lockfile)
 //   pair-now             a client still holding its pair back (ui-delay-ms, lockfile-delay-ms)
 //                        gives it now: a test says when, rather than race a delay
 //   gone                 the client ends: process, server and lockfile go away
@@ -986,6 +993,31 @@ class Simulator {
       std::fprintf(stderr, "ui-old-end: the client did not take it\n");
   }
 
+  // The client's window closes, or opens again with the API's pair as it is now; the client's
+  // process, its API and its lockfile are left as they are.
+  void CloseUi() {
+    constexpr std::string_view kMessage = "ux-end\n";
+    uiDue_.reset();
+    if (!hasUi_ || processId_ <= 0 ||
+        write(processInput_.get(), kMessage.data(), kMessage.size()) !=
+            static_cast<ssize_t>(kMessage.size()))
+      std::fprintf(stderr, "ui-close: the client has no UI process\n");
+  }
+  void OpenUi() {
+    if (!hasUi_ || processId_ <= 0) {
+      std::fprintf(stderr, "ui-open: the client has no UI process\n");
+      return;
+    }
+    int port = 0;
+    std::string password;
+    {
+      const std::lock_guard lock(mutex_);
+      port = port_;
+      password = password_;
+    }
+    SendUiLine(UiCommandLine(port, password));
+  }
+
   // Ends the UI processes that outlived their clients, and the ports left to them.
   void StopLingering() {
     std::vector<LeftApi> left;
@@ -1057,6 +1089,10 @@ class Simulator {
         RestartUi(true);
       } else if (name == "ui-old-end") {
         EndOlderUi();
+      } else if (name == "ui-close") {
+        CloseUi();
+      } else if (name == "ui-open") {
+        OpenUi();
       } else if (name == "pair-now") {
         GivePairNow();
       } else if (name == "restart") {

@@ -6,10 +6,10 @@
 // its own process ID) starts one at once with exactly that line; an input line "ux HEX" ends
 // the one it has, if any, and starts another with that line. "ux-beside HEX" starts another
 // while the one it has runs on, as the older, until "ux-old-end" (or the next "ux-beside")
-// ends it. It ends its UI processes when it ends itself, unless "--ux-lifeline=PID" was given:
-// then its UI processes live until process PID ends, and outlive it, as a crashed client's
-// do. Started as a UI process, a copy lives until its lifeline ends: the client, or that other
-// process.
+// ends it; "ux-end" ends both, as the client's window closing does. It ends its UI processes when
+// it ends itself, unless "--ux-lifeline=PID" was given: then its UI processes live until process
+// PID ends, and outlive it, as a crashed client's do. Started as a UI process, a copy lives until
+// its lifeline ends: the client, or that other process.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -149,6 +149,7 @@ int Run() {
       if (!overlong && line.starts_with("ux ")) ui.Start(Wide(line.substr(3)));
       if (!overlong && line.starts_with("ux-beside ")) ui.Start(Wide(line.substr(10)), true);
       if (!overlong && line == "ux-old-end") ui.EndOlder();
+      if (!overlong && line == "ux-end") ui.End();
       overlong = false;
     }
     if (pending.size() > kMaxLine) {

@@ -319,21 +319,39 @@ int wmain(int argc, wchar_t** argv) {
     queueWorkingSetMb = PeakWorkingSetMb(started.process.get());
   }
 
-  // A practice click that fills the lobby with nine bots, 5v5 with the player, to its label:
-  // the label shows once the last bot is in and the lobby has been read again.
+  // A practice click that fills the lobby with nine bots, 5v5 with the player, to the last bot
+  // the simulated client took. The label is no mark of that: the lobby's events write it while
+  // the bots come in. The next click waits for the filling's end, the profile read that follows
+  // its answer.
   std::vector<double> botClicks;
-  if (window) {
+  if (window && !simDir.empty()) {
     HWND bots = GetDlgItem(window, kBotsDropDown);
     HWND teamSize = GetDlgItem(window, kTeamSizeBox);
+    const tarnwick::Text botLog = tarnwick::TextFromWide(simDir + L"\\bots.log");
+    const tarnwick::Text requestLog = tarnwick::TextFromWide(simDir + L"\\requests.log");
+    const auto count = [](const tarnwick::Text& file, std::string_view what) {
+      const tarnwick::Text text = tarnwick::ReadFileText(file);
+      std::size_t found = 0;
+      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++found;
+      return found;
+    };
+    constexpr std::string_view kBot = "bot 204 ";
+    constexpr std::string_view kProfileRead = "GET /lol-summoner/v1/current-summoner";
     // The client's bots are read once it has answered with its player.
     if (PollUntil([&] { return SendMessageW(bots, CB_GETCOUNT, 0, 0) > 1; }, 10000)) {
       SendMessageW(bots, CB_SETCURSEL, 1, 0);
       SendMessageTimeoutW(teamSize, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"5"), SMTO_BLOCK, 5000,
                           nullptr);
+      const WPARAM clicked = MAKEWPARAM(kPracticeButton, BN_CLICKED);
       for (int i = 0; i < runs + 1; ++i) {
-        const double click = TimeClick(controls);
-        if (click < 0) break;
-        botClicks.push_back(click);
+        const std::size_t botsBefore = count(botLog, kBot);
+        const std::size_t readsBefore = count(requestLog, kProfileRead);
+        const double begin = Now();
+        PostMessageW(window, WM_COMMAND, clicked, reinterpret_cast<LPARAM>(controls.practice));
+        if (!PollUntil([&] { return count(botLog, kBot) >= botsBefore + 9; }, 20000)) break;
+        botClicks.push_back(Now() - begin);
+        if (!PollUntil([&] { return count(requestLog, kProfileRead) > readsBefore; }, 20000)) break;
       }
       SendMessageW(bots, CB_SETCURSEL, 0, 0);
     }
@@ -388,7 +406,7 @@ int wmain(int argc, wchar_t** argv) {
         "plain window, on a worker");
   }
   if (botClicks.size() > 1 && clicks.size() > 1) {
-    Row("practice lobby click with nine bots, to label",
+    Row("practice click with nine bots, to the last",
         Median(std::vector<double>(botClicks.begin() + 1, botClicks.end())),
         Median(std::vector<double>(clicks.begin() + 1, clicks.end())),
         "the practice click without bots");

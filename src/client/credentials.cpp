@@ -35,9 +35,11 @@ std::optional<ClientCredentials> Load(Program& program, const FoundClient& clien
 
 std::optional<ClientCredentials> LoadAtPathBox(Program& program, bool fetch) {
   const std::string exePath = program.services.GetControlUtf8(Control::编辑框_路径);
-  // The followed client, while the system tells of every change to its pair, is taken as it
-  // is: a click asks nothing of the process list.
-  if (const FoundClient* known = program.chooser ? program.chooser->KnownClient() : nullptr;
+  // For a lobby button, the followed client, while the system tells of every change to its
+  // pair, is taken as it is: the click asks nothing of the process list, and its request goes
+  // out at once. 初始化 (`fetch`) is the player's word to read the client again, and does.
+  if (const FoundClient* known =
+          program.chooser && !fetch ? program.chooser->KnownClient() : nullptr;
       known && SamePath(known->lockfilePath, LockfilePathFor(exePath)))
     return Load(program, *known, fetch);
   if (!program.processes.ProcessExists(kClientExeName)) {
@@ -51,6 +53,12 @@ std::optional<ClientCredentials> LoadAtPathBox(Program& program, bool fetch) {
     TellLockfileUnreadable(program);
     return std::nullopt;
   }
+  // The followed client whose window has closed names its pair nowhere now (no lockfile, no UI
+  // process), and its API still answers the one its UI process gave.
+  if (const FoundClient* known = program.chooser ? program.chooser->KnownClient() : nullptr;
+      known && known->process == client->process && known->source == PairSource::kCommandLine &&
+      client->noPair == NoPair::kStarting)
+    return Load(program, *known, fetch);
   return Load(program, *client, fetch);
 }
 

@@ -733,11 +733,13 @@ TEST(ClientWatch, TheClientsWindowClosedKeepsItsPairForClicks) {
   EXPECT_TRUE(fake.sessionHost.windowClosed);
   EXPECT_EQ(fake.sessionHost.ended, 0);
   EXPECT_EQ(fake.services.texts[Control::标签_名], "shown");
+  // A lobby button takes the pair as it is; 初始化 reads the client again and keeps it too.
   const int walks = fake.processes.walks;
-  const std::optional<ClientCredentials> clicked = LoadClientCredentials(fake.program);
-  EXPECT_EQ(clicked, (ClientCredentials{"1111", "first"}));
+  EXPECT_EQ(ReadClientCredentials(fake.program), (ClientCredentials{"1111", "first"}));
+  EXPECT_EQ(fake.processes.walks, walks) << "the lobby button looked at the processes";
+  EXPECT_EQ(LoadClientCredentials(fake.program), (ClientCredentials{"1111", "first"}));
   EXPECT_TRUE(fake.services.messages.empty()) << "not a client still starting";
-  EXPECT_EQ(fake.processes.walks, walks) << "the click looked at the processes";
+  EXPECT_EQ(fake.sessionHost.ended, 0);
 
   // The window opens again with the same pair: nothing changes.
   fake.RunUi(21, PairFor("1111", "first", R"("--app-pid=7")"));
@@ -754,6 +756,21 @@ TEST(ClientWatch, TheClientsWindowClosedKeepsItsPairForClicks) {
   fake.Look();
   EXPECT_EQ(fake.Pair(), (ClientCredentials{"2222", "second"}));
   EXPECT_EQ(fake.sessionHost.ended, 1);
+}
+
+// 初始化 reads the client again, before the system has told of a change to its lockfile; a
+// lobby button takes the followed client's pair as it is, and goes out at once.
+TEST(ClientWatch, InitialiseReadsTheLockfileEvenBeforeItsChangeIsTold) {
+  WatchedClient fake;
+  fake.Run(7, LockfileOf(7));
+  fake.services.utf8Texts[Control::编辑框_路径] = kClientPath;
+  fake.watch.Start();
+  fake.WriteLockfile("LeagueClient:7:5000:pw");
+  EXPECT_EQ(ReadClientCredentials(fake.program), (ClientCredentials{"5000", "pw"}));
+  EXPECT_TRUE(fake.services.messages.empty());
+  EXPECT_FALSE(LoadClientCredentials(fake.program));
+  EXPECT_EQ(fake.services.messages,
+            (std::vector<ShownMessage>{{kLockfileError, MessageIcon::kNone}}));
 }
 
 // Names and folders from outside show in 获取's menu as they are written: '&' would make a

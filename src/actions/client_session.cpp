@@ -21,29 +21,47 @@ constexpr std::string_view kWindowClosed =
     "游戏客户端的窗口已关闭：客户端在窗口关闭后换了端口，或已不再回答；新的端口要等它的窗口再次"
     "打开后才能知道。";
 
-// Once per session, in the background: a click never waits for it.
+// A list the session reads once, in the background, so that a click never waits for it:
+// `read` makes the reply's record, on the worker (nothing when no reply came, it was not a
+// success, or memory ran out on it), and `apply` takes it on the window's thread while the
+// session lasts.
+template <typename Read, typename Apply>
+void ReadInBackground(Program& program, ClientSession& session, SessionRef ref, RequestKind kind,
+                      std::string_view path, Read read, Apply apply) {
+  const ClientCredentials& pair = session.pair();
+  WebRequest request{.url = BuildClientUrl(pair, path), .headers = BuildProfileHeaders(pair)};
+  program.requests.Post(session.lane(), [&program, ref = std::move(ref), kind,
+                                         request = std::move(request), read = std::move(read),
+                                         apply = std::move(apply)](RequestObject* object) mutable {
+    decltype(read(std::string_view())) record;
+    if (object) {
+      try {
+        const WebResponse response = SendRecorded(program.requestLog, kind, request, object);
+        if (response.status >= 200 && response.status < 300)
+          record = read(std::string_view(reinterpret_cast<const char*>(response.body.data()),
+                                         response.body.size()));
+      } catch (...) {
+        // Memory ran out on the reply: as a client that did not answer.
+        record = {};
+      }
+    }
+    Deliver(program.services, std::move(ref),
+            [record = std::move(record), apply = std::move(apply)](ClientSession& session) mutable {
+              apply(session, std::move(record));
+            });
+  });
+}
+
 void AskQueues(Program& program, ClientSession& session, SessionRef ref) {
   session.queuesAsked = true;
   session.queues.clear();
   session.queuesLoading = true;
-  const ClientCredentials& pair = session.pair();
-  WebRequest request{.url = ConcatText("https://127.0.0.1:", pair.clientPort, kQueueListPath),
-                     .headers = BuildProfileHeaders(pair)};
-  program.requests.Post(
-      session.lane(), [&program, ref = std::move(ref),
-                       request = std::move(request)](RequestObject* object) mutable {
-        std::vector<QueueEntry> queues;
-        if (object) {
-          const WebResponse response =
-              SendRecorded(program.requestLog, RequestKind::kQueueList, request, object);
-          if (response.status >= 200 && response.status < 300)
-            queues = ReadQueueList(BytesToText(response.body));
-        }
-        Deliver(program.services, std::move(ref),
-                [queues = std::move(queues)](ClientSession& session) mutable {
-                  session.queues = std::move(queues);
-                  session.queuesLoading = false;
-                });
+  ReadInBackground(
+      program, session, std::move(ref), RequestKind::kQueueList, kQueueListPath,
+      [](std::string_view reply) { return ReadQueueList(reply); },
+      [](ClientSession& session, std::vector<QueueEntry> queues) {
+        session.queues = std::move(queues);
+        session.queuesLoading = false;
       });
 }
 
@@ -58,34 +76,17 @@ void ShowBots(WindowServices& services, const ClientSession& session) {
 void AskBots(Program& program, ClientSession& session, SessionRef ref) {
   session.botsAsked = true;
   session.botsLoading = true;
-  const ClientCredentials& pair = session.pair();
-  WebRequest request{.url = ConcatText("https://127.0.0.1:", pair.clientPort, kAvailableBotsPath),
-                     .headers = BuildProfileHeaders(pair)};
-  program.requests.Post(
-      session.lane(), [&program, ref = std::move(ref),
-                       request = std::move(request)](RequestObject* object) mutable {
-        std::optional<std::vector<BotChampion>> bots;
-        if (object) {
-          try {
-            const WebResponse response =
-                SendRecorded(program.requestLog, RequestKind::kBotList, request, object);
-            if (response.status >= 200 && response.status < 300)
-              bots = ReadAvailableBots(BytesToText(response.body));
-          } catch (...) {
-            // Memory ran out on the reply: as a client that did not answer.
-            bots.reset();
-          }
-        }
-        Deliver(program.services, std::move(ref),
-                [&program, bots = std::move(bots)](ClientSession& session) mutable {
-                  session.botsLoading = false;
-                  // A client that did not answer with its list is asked again when it next
-                  // answers with its player.
-                  if (!bots) session.botsAsked = false;
-                  session.bots = std::move(bots).value_or(std::vector<BotChampion>{});
-                  session.difficulties = OfferedDifficulties(session.bots);
-                  ShowBots(program.services, session);
-                });
+  ReadInBackground(
+      program, session, std::move(ref), RequestKind::kBotList, kAvailableBotsPath,
+      [](std::string_view reply) { return ReadAvailableBots(reply); },
+      [&program](ClientSession& session, std::optional<std::vector<BotChampion>> bots) {
+        session.botsLoading = false;
+        // A client that did not answer with its list is asked again when it next answers with
+        // its player.
+        if (!bots) session.botsAsked = false;
+        session.bots = std::move(bots).value_or(std::vector<BotChampion>{});
+        session.difficulties = OfferedDifficulties(session.bots);
+        ShowBots(program.services, session);
       });
 }
 

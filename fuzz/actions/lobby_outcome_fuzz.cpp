@@ -9,6 +9,7 @@
 #include "actions/lobby_outcome.h"
 #include "actions/valid_utf8.h"
 #include "json/script_literal_reader.h"
+#include "tooltip_text.h"
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;
@@ -63,15 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string text =
       DescribeLobbyOutcome({.transport = transport, .status = status, .body = body});
-  Check(IsValidUtf8(text));
-  Check(text.size() <= kMaxOutcomeBytes);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\r')
-      Check(i + 1 < text.size() && text[++i] == '\n');
-    else
-      Check(byte >= 0x20 && byte != 0x7F);
-  }
+  fuzz::CheckTooltipText(text, kMaxOutcomeBytes);
 
   // The reader refuses a byte order mark, which the library skips.
   if (transport != LobbyTransport::kAnswered || status < 300 || body.starts_with("\xEF\xBB\xBF") ||

@@ -7,24 +7,9 @@
 #include "actions/lobby_start.h"
 #include "actions/valid_utf8.h"
 #include "check.h"
+#include "tooltip_text.h"
 
 using namespace tarnwick;
-
-namespace {
-
-void CheckSoundText(const std::string& text) {
-  Check(IsValidUtf8(text));
-  Check(text.size() <= kMaxStartOutcomeBytes);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\r')
-      Check(i + 1 < text.size() && text[++i] == '\n');
-    else
-      Check(byte >= 0x20 && byte != 0x7F);
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -39,14 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const FailedPlayer& player : reply->failedPlayers) {
       Check(IsValidUtf8(player.name) && IsValidUtf8(player.reason));
       Check(player.name.size() <= 4 * kMaxFailedNameCharacters + 3);
-      Check(player.reason.size() <= 4 * kMaxReasonCharacters + 3);
+      Check(player.reason.size() <= 4 * kMaxFailedReasonCharacters + 3);
     }
   }
-  CheckSoundText(DescribeStartOutcome(outcome));
-  CheckSoundText(DescribeBotFilling({.wanted = data[0] % 10u,
-                                     .planned = data[0] % 7u,
-                                     .added = data[0] % 5u,
-                                     .stoppedBy = outcome}));
+  fuzz::CheckTooltipText(DescribeStartOutcome(outcome), kMaxStartOutcomeBytes);
+  fuzz::CheckTooltipText(DescribeBotFilling({.wanted = data[0] % 10u,
+                                             .planned = data[0] % 7u,
+                                             .added = data[0] % 5u,
+                                             .stoppedBy = outcome}),
+                         kMaxStartOutcomeBytes);
   if (StartedChampSelect(outcome))
     Check(outcome.status < 300 && ReadStartReply(outcome.body)->success);
   return 0;

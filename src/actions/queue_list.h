@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client/client_state.h"
-
 namespace tarnwick {
 
 // One of the client's own custom queues, as its queue list describes it: newer clients make a

@@ -320,20 +320,24 @@ std::string MainWindow::GetControlUtf8(Control control) {
   return Utf8FromWide(ItemText(control));
 }
 
+MainWindow::Caller MainWindow::WhoCalls() {
+  const std::lock_guard lock(mutex_);
+  if (!window_) return Caller::kNoWindow;
+  return GetCurrentThreadId() == windowThread_ ? Caller::kWindowThread : Caller::kOtherThread;
+}
+
+// From another thread, never a sent message: the window's thread may be blocked for a while,
+// and what changes is applied when it next reads its queue.
 void MainWindow::SetItemText(Control control, std::wstring text) {
-  bool onWindowThread = false;
-  {
-    const std::lock_guard lock(mutex_);
-    if (!window_) return;
-    onWindowThread = GetCurrentThreadId() == windowThread_;
-  }
-  if (!onWindowThread) {
-    // Never a sent message: the window's thread may be blocked for a while, and the text is
-    // applied when it next reads its queue.
-    RunOnWindowThread([this, control, text = std::move(text)]() mutable {
-      SetItemText(control, std::move(text));
-    });
-    return;
+  switch (WhoCalls()) {
+    case Caller::kNoWindow:
+      return;
+    case Caller::kOtherThread:
+      return RunOnWindowThread([this, control, text = std::move(text)]() mutable {
+        SetItemText(control, std::move(text));
+      });
+    case Caller::kWindowThread:
+      break;
   }
   if (HWND item = Item(control)) SetTextIfChanged(item, text);
 }
@@ -362,17 +366,15 @@ void MainWindow::SetChoices(Control control, const std::vector<std::string>& ite
 }
 
 void MainWindow::SetItemChoices(Control control, std::vector<std::wstring> items) {
-  bool onWindowThread = false;
-  {
-    const std::lock_guard lock(mutex_);
-    if (!window_) return;
-    onWindowThread = GetCurrentThreadId() == windowThread_;
-  }
-  if (!onWindowThread) {
-    RunOnWindowThread([this, control, items = std::move(items)]() mutable {
-      SetItemChoices(control, std::move(items));
-    });
-    return;
+  switch (WhoCalls()) {
+    case Caller::kNoWindow:
+      return;
+    case Caller::kOtherThread:
+      return RunOnWindowThread([this, control, items = std::move(items)]() mutable {
+        SetItemChoices(control, std::move(items));
+      });
+    case Caller::kWindowThread:
+      break;
   }
   HWND item = Item(control);
   if (!item) return;

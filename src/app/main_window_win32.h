@@ -67,6 +67,8 @@ class MainWindow final : public WindowServices {
   HWND Item(Control control) const;
   std::wstring TipFor(HWND control);
   std::wstring ItemText(Control control) const;
+  enum class Caller { kNoWindow, kWindowThread, kOtherThread };
+  Caller WhoCalls();
   void SetItemText(Control control, std::wstring text);
   void SetItemChoices(Control control, std::vector<std::wstring> items);
 
